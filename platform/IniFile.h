@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace borvik {
+
+// An INI file: "[Section]" lines, "Key=Value" lines, sections and keys found
+// without regard to letter case, values kept exactly as given. Every write
+// stores the whole file at once (safely, see SafeFile.h); lines that are
+// neither a section nor a key are not kept.
+class IniFile {
+public:
+    // Reads the file when it exists; a missing file starts empty and is not created.
+    explicit IniFile(std::string path);
+
+    const std::string& Path() const { return path_; }
+
+    // The value as stored, or nothing when the section or key is missing.
+    std::optional<std::string> ReadValue(const std::string& section, const std::string& key) const;
+    // The value with one pair of matching outer quotes (" or ') removed; the default when missing.
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+
+    // Sets the key (appending the section or key when missing) and writes the whole file.
+    // Raises StreamError when the file cannot be written; the value stays set in memory.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+private:
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+
+    void Load();
+    void Save() const;
+    Section* FindSection(const std::string& name);
+    const Section* FindSection(const std::string& name) const;
+
+    std::string path_;
+    std::vector<Section> sections_;
+};
+
+}  // namespace borvik

@@ -1,0 +1,213 @@
+#include "Stream.h"
+
+#include "SafeFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace borvik {
+
+namespace {
+
+std::string SystemMessage(int error)
+{
+    return std::strerror(error);
+}
+
+}  // namespace
+
+void Stream::ReadBuffer(void* buffer, std::size_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t got = Read(out + done, count - done);
+        if (got == 0)
+            throw StreamError("Stream read error");
+        done += got;
+    }
+}
+
+void Stream::WriteBuffer(const void* buffer, std::size_t count)
+{
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t put = Write(in + done, count - done);
+        if (put == 0)
+            throw StreamError("Stream write error");
+        done += put;
+    }
+}
+
+std::uint64_t Stream::CopyFrom(Stream& source, std::uint64_t count)
+{
+    if (count == 0) {
+        source.Seek(0);
+        count = source.Size();
+    }
+    constexpr std::size_t chunk = 1 << 16;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk)));
+    std::uint64_t left = count;
+    while (left > 0) {
+        auto step = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        source.ReadBuffer(buffer.data(), step);
+        WriteBuffer(buffer.data(), step);
+        left -= step;
+    }
+    return count;
+}
+
+std::vector<std::uint8_t> Stream::ReadRest()
+{
+    std::uint64_t size = Size();
+    std::uint64_t position = Position();
+    std::vector<std::uint8_t> rest(position < size ? static_cast<std::size_t>(size - position) : 0);
+    if (!rest.empty())
+        ReadBuffer(rest.data(), rest.size());
+    return rest;
+}
+
+// ---- MemoryStream ----
+
+MemoryStream::MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+std::size_t MemoryStream::Read(void* buffer, std::size_t count)
+{
+    if (position_ >= bytes_.size())
+        return 0;
+    std::size_t available = bytes_.size() - static_cast<std::size_t>(position_);
+    std::size_t n = std::min(count, available);
+    if (n > 0)
+        std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    return n;
+}
+
+std::size_t MemoryStream::Write(const void* buffer, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    std::uint64_t end = position_ + count;
+    if (end > bytes_.size())
+        bytes_.resize(static_cast<std::size_t>(end));
+    std::memcpy(bytes_.data() + position_, buffer, count);
+    position_ = end;
+    return count;
+}
+
+void MemoryStream::Seek(std::uint64_t position)
+{
+    position_ = position;
+}
+
+void MemoryStream::SetSize(std::uint64_t size)
+{
+    bytes_.resize(static_cast<std::size_t>(size));
+    if (position_ > size)
+        position_ = size;
+}
+
+std::vector<std::uint8_t> MemoryStream::TakeBytes()
+{
+    position_ = 0;
+    return std::move(bytes_);
+}
+
+void MemoryStream::LoadFromFile(const std::string& path)
+{
+    FileStream file(path, FileStream::Mode::OpenRead);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    if (!bytes.empty())
+        file.ReadBuffer(bytes.data(), bytes.size());
+    bytes_ = std::move(bytes);
+    position_ = 0;
+}
+
+void MemoryStream::SaveToFile(const std::string& path) const
+{
+    ReplaceFileContent(path, bytes_.data(), bytes_.size());
+}
+
+// ---- FileStream ----
+
+FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
+{
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::OpenRead: flags |= O_RDONLY; break;
+    case Mode::OpenReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+    }
+    fd_ = ::open(path.c_str(), flags, 0600);
+    if (fd_ < 0) {
+        const char* what = mode == Mode::OpenRead || mode == Mode::OpenReadWrite ? "Unable to open file \"" : "Unable to create file \"";
+        throw StreamError(what + path + "\"");
+    }
+}
+
+FileStream::~FileStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t FileStream::Read(void* buffer, std::size_t count)
+{
+    for (;;) {
+        ssize_t got = ::pread(fd_, buffer, count, static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw StreamError("Stream read error: " + SystemMessage(errno));
+        position_ += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+    }
+}
+
+std::size_t FileStream::Write(const void* buffer, std::size_t count)
+{
+    for (;;) {
+        ssize_t put = ::pwrite(fd_, buffer, count, static_cast<off_t>(position_));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            throw StreamError("Unable to write to file \"" + path_ + "\"");
+        position_ += static_cast<std::uint64_t>(put);
+        return static_cast<std::size_t>(put);
+    }
+}
+
+void FileStream::Seek(std::uint64_t position)
+{
+    position_ = position;
+}
+
+std::uint64_t FileStream::Size() const
+{
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        throw StreamError("Unable to read the size of \"" + path_ + "\": " + SystemMessage(errno));
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+void FileStream::SetSize(std::uint64_t size)
+{
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        throw StreamError("Unable to write to file \"" + path_ + "\"");
+    if (position_ > size)
+        position_ = size;
+}
+
+void FileStream::Sync()
+{
+    if (::fsync(fd_) != 0)
+        throw StreamError("Unable to write to file \"" + path_ + "\"");
+}
+
+}  // namespace borvik

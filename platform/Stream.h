@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace borvik {
+
+// Raised for every stream failure: a short exact read ("Stream read error"),
+// a short write, a failed seek or resize, a file that cannot be opened.
+class StreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A byte stream with a position, in the manner of the class library the
+// cabinet was first written against: partial reads and writes answer a count,
+// the exact variants raise.
+class Stream {
+public:
+    virtual ~Stream() = default;
+
+    // Reads up to count bytes; answers how many were read (0 at the end).
+    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+    // Writes up to count bytes; answers how many were written.
+    virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+
+    virtual std::uint64_t Position() const = 0;
+    virtual void Seek(std::uint64_t position) = 0;
+    virtual std::uint64_t Size() const = 0;
+    // Truncates or extends the stream; the position is kept unless it lies past the new end.
+    virtual void SetSize(std::uint64_t size) = 0;
+
+    // Reads exactly count bytes or raises "Stream read error".
+    void ReadBuffer(void* buffer, std::size_t count);
+    // Writes exactly count bytes or raises "Stream write error".
+    void WriteBuffer(const void* buffer, std::size_t count);
+
+    // Copies count bytes from source's position into this stream at its position.
+    // A count of 0 copies the whole of source from its start. Answers the bytes copied.
+    std::uint64_t CopyFrom(Stream& source, std::uint64_t count);
+
+    // Everything from the current position to the end.
+    std::vector<std::uint8_t> ReadRest();
+
+    Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+};
+
+// A stream held in memory.
+class MemoryStream : public Stream {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<std::uint8_t> bytes);
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::uint64_t Position() const override { return position_; }
+    void Seek(std::uint64_t position) override;
+    std::uint64_t Size() const override { return bytes_.size(); }
+    void SetSize(std::uint64_t size) override;
+
+    std::uint8_t* Memory() { return bytes_.data(); }
+    const std::uint8_t* Memory() const { return bytes_.data(); }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    std::vector<std::uint8_t> TakeBytes();
+
+    // Replaces the content with the whole file; position 0.
+    void LoadFromFile(const std::string& path);
+    // Writes the whole content to path, replacing it safely (see SafeFile.h).
+    void SaveToFile(const std::string& path) const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t position_ = 0;
+};
+
+// A stream over an open file.
+class FileStream : public Stream {
+public:
+    enum class Mode {
+        OpenRead,       // existing file, read only
+        OpenReadWrite,  // existing file, read and write
+        Create,         // created or emptied, read and write
+        CreateNew,      // created exclusively (never an existing file or link), private to the user
+    };
+
+    FileStream(const std::string& path, Mode mode);
+    ~FileStream() override;
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::uint64_t Position() const override { return position_; }
+    void Seek(std::uint64_t position) override;
+    std::uint64_t Size() const override;
+    void SetSize(std::uint64_t size) override;
+
+    // Flushes the file's data to the disk.
+    void Sync();
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t position_ = 0;
+};
+
+}  // namespace borvik

@@ -1,0 +1,79 @@
+#include "platform/FileUtils.h"
+#include "platform/Stream.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace borvik;
+using borvik::test::ScopedEnv;
+using borvik::test::WriteTextFile;
+
+TEST(FileUtils, SystemTempDirTakesTheFirstNonEmptyOfTempTmpTmpdir)
+{
+    struct Case {
+        const char* temp;
+        const char* tmp;
+        const char* tmpdir;
+        const char* expected;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, "/tmp/"},
+        {nullptr, nullptr, "/var/folders/x", "/var/folders/x/"},
+        {"", "/a/", "/b", "/a/"},
+        {"/t", "/a", "/b", "/t/"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv temp("TEMP", c.temp), tmp("TMP", c.tmp), tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(SystemTempDir(), c.expected);
+    }
+}
+
+TEST(FileUtils, CopyReportsTheFailingSideInItsOwnWords)
+{
+    test::TempDir dir;
+    WriteTextFile(dir / "src", "content");
+
+    auto messageOf = [](auto&& action) {
+        try {
+            action();
+        } catch (const StreamError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(messageOf([&] { CopyFileTo(dir / "none", dir / "dst"); }),
+              "Unable to open file \"" + (dir / "none") + "\"");
+    EXPECT_EQ(messageOf([&] { CopyFileTo(dir / "src", dir / "no/such/dir/dst"); }),
+              "Unable to create file \"" + (dir / "no/such/dir/dst") + "\"");
+
+    CopyFileTo(dir / "src", dir / "dst");
+    EXPECT_EQ(test::ReadTextFile(dir / "dst"), "content");
+}
+
+TEST(FileUtils, ModificationTimeToTheSecondAndMissingFileReadsAsMinusOne)
+{
+    test::TempDir dir;
+    WriteTextFile(dir / "f", "x");
+    ASSERT_TRUE(SetFileModificationTime(dir / "f", 1700000000));
+    EXPECT_EQ(FileModificationTime(dir / "f"), 1700000000);
+    EXPECT_EQ(FileModificationTime(dir / "missing"), kMissingFileTime);
+}
+
+TEST(FileUtils, MaskMatchesWithoutRegardToCaseAndSkipsDirectories)
+{
+    test::TempDir dir;
+    WriteTextFile(dir / "BORVIK-1-20240101000000.txt", "");
+    WriteTextFile(dir / "borvik-2-20240101000000", "");
+    WriteTextFile(dir / "other.txt", "");
+    ForceDirectories(dir / "BORVIK-dir");
+    EXPECT_EQ(ListFilesByMask(dir.Path(), "BORVIK-*"),
+              (std::vector<std::string> {"BORVIK-1-20240101000000.txt", "borvik-2-20240101000000"}));
+}
+
+TEST(FileUtils, NamesAndExtensions)
+{
+    EXPECT_EQ(ExtensionOf("/a/b.c/report.PDF"), ".PDF");
+    EXPECT_EQ(ExtensionOf("/a/b.c/README"), "");
+    EXPECT_EQ(FileNameOf("/a/b/c.txt"), "c.txt");
+    EXPECT_EQ(WithTrailingSlash("/a"), "/a/");
+    EXPECT_EQ(WithTrailingSlash("/a/"), "/a/");
+}
