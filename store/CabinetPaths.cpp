@@ -1,0 +1,83 @@
+#include "store/CabinetPaths.h"
+
+#include "platform/FileUtils.h"
+#include "platform/LocalTime.h"
+#include "store/Database.h"
+#include "store/SharedState.h"
+
+namespace borvik {
+
+const char* const TempFilePrefix = "BORVIK-";
+const char* const kEncryptTempPrefix = "borvik_enctmp_";
+const char* const kCompressTempPrefix = "borvik_ziptmp_";
+
+namespace {
+
+SqliteConnection& Conn()
+{
+    return Shared().Connection;
+}
+
+}  // namespace
+
+std::string GetCabinetFileName(std::int32_t DocID, std::int32_t Version)
+{
+    std::int32_t document = DocID;
+    if (Version > 0)
+        document = GetIntegerField(Conn(), "select doc_id from document_history where id=" + std::to_string(DocID));
+    std::string folder = GetStringField(Conn(), "select folder_id from document where id=" + std::to_string(document));
+    std::string path = Shared().FilesDir + folder + "/" + std::to_string(document);
+    if (Version > 0)
+        path += "." + std::to_string(Version);
+    return path;
+}
+
+std::string GetDocumentName(std::int32_t DocID)
+{
+    return GetStringField(Conn(), "select name from document where id=" + std::to_string(DocID));
+}
+
+std::int32_t GetDocumentFolder(std::int32_t DocID)
+{
+    return GetIntegerField(Conn(), "select folder_id from document where id=" + std::to_string(DocID));
+}
+
+std::string GetFolderName(std::int32_t FolderID)
+{
+    return GetStringField(Conn(), "select name from folder where id=" + std::to_string(FolderID));
+}
+
+std::string GetFolderDirName(std::int32_t FolderID)
+{
+    return Shared().FilesDir + std::to_string(FolderID);
+}
+
+bool FileIsLink(std::int32_t ID)
+{
+    return GetBooleanField(Conn(), "select link from document where id=" + std::to_string(ID));
+}
+
+std::string GetBorvikTempDir()
+{
+    std::string directory = Shared().FilesDir + "watchdir/";
+    (void)ForceDirectories(directory);
+    return directory;
+}
+
+std::string GetWorkingCopyName(std::int32_t ID, const std::string& Type)
+{
+    std::string directory = GetBorvikTempDir();
+    return directory + TempFilePrefix + std::to_string(ID) + "-" + Now14() + Type;
+}
+
+std::string GetStoringTempName(const std::string& Directory, const std::string& Prefix)
+{
+    std::string base = WithTrailingSlash(AbsolutePath(Directory));
+    for (long long counter = 1;; ++counter) {
+        std::string candidate = base + Prefix + std::to_string(counter) + ".tmp";
+        if (!PathExists(candidate))
+            return candidate;
+    }
+}
+
+}  // namespace borvik

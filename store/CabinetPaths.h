@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace borvik {
+
+// The first seven characters of every working-copy name.
+extern const char* const TempFilePrefix;
+// Prefixes of the storing temporaries in the system temporary directory.
+extern const char* const kEncryptTempPrefix;  // "borvik_enctmp_"
+extern const char* const kCompressTempPrefix; // "borvik_ziptmp_"
+
+// Version 0: the body file of document DocID. Version above 0: DocID is a
+// DOCUMENT_HISTORY id and the result is the version file <doc>.<Version> in the
+// document's current folder directory.
+[[nodiscard]] std::string GetCabinetFileName(std::int32_t DocID, std::int32_t Version);
+[[nodiscard]] std::string GetDocumentName(std::int32_t DocID);
+[[nodiscard]] std::int32_t GetDocumentFolder(std::int32_t DocID);
+[[nodiscard]] std::string GetFolderName(std::int32_t FolderID);
+// The folder's directory without a trailing "/"; reads nothing from the database.
+[[nodiscard]] std::string GetFolderDirName(std::int32_t FolderID);
+[[nodiscard]] bool FileIsLink(std::int32_t ID);
+// The watch directory, created (with its parents) on every call.
+[[nodiscard]] std::string GetBorvikTempDir();
+
+// A working copy's name: watch directory + "BORVIK-" + id + "-" + the 14-digit
+// local time + type. The time is taken once, now.
+[[nodiscard]] std::string GetWorkingCopyName(std::int32_t ID, const std::string& Type);
+
+// directory (made absolute, with a trailing "/") + prefix + the lowest number
+// from 1 that names no existing file or directory + ".tmp". Nothing is created.
+[[nodiscard]] std::string GetStoringTempName(const std::string& Directory, const std::string& Prefix);
+
+}  // namespace borvik

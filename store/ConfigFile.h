@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/IniFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace borvik {
+
+// The per-user settings file: <configuration home>/<executable name>/<File_Name>.
+// Every value is written as text at once and read back as text or integer.
+class TBorvikConfigFile {
+public:
+    // Computes FFileName, creates its directory (the outcome is ignored) and reads
+    // the file when it exists; a missing file is not created until the first write.
+    explicit TBorvikConfigFile(const std::string& File_Name);
+
+    // Raises StreamError when the file cannot be written; the value stays set for the run.
+    void SetValue(const std::string& Section, const std::string& Key, const std::string& Value);
+    void SetValue(const std::string& Section, const std::string& Key, std::int32_t Value);
+    void SetValue(const std::string& Section, const std::string& Key, const char* Value)
+    {
+        SetValue(Section, Key, std::string(Value));
+    }
+
+    std::string GetString(const std::string& Section, const std::string& Key, const std::string& Default) const;
+    // Default when missing, empty or not a decimal 32-bit integer.
+    std::int32_t GetInteger(const std::string& Section, const std::string& Key, std::int32_t Default) const;
+
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+    std::unique_ptr<IniFile> FIniFile;
+};
+
+// The configuration home ($XDG_CONFIG_HOME, else $HOME/.config/), then the
+// executable's name without extension, and "/".
+std::string ConfigurationDirectory();
+// The running executable's file name without its extension.
+std::string ApplicationName();
+
+}  // namespace borvik

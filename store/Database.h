@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/LocalTime.h"
+#include "platform/Sqlite.h"
+
+#include <cstdint>
+#include <string>
+
+namespace borvik {
+
+// Creates the missing tables and the index; on the first run also the seed rows.
+// Stops at the first statement that fails (after its "Error checking table" box).
+[[nodiscard]] bool CheckDataTables(SqliteConnection& Conn, bool First_Time);
+// Runs one schema or seed statement and commits; on failure shows the box and answers false.
+[[nodiscard]] bool CheckTable(SqliteConnection& Conn, const std::string& SQL);
+
+// Runs one statement and commits it; the empty text on success, else the error's message.
+[[nodiscard]] std::string DoSQL(SqliteConnection& Conn, const std::string& SQL);
+
+// The first column of the first row; 0, "" or false when there is no row or the
+// value is NULL. A failing statement, or a value that cannot be read as asked, raises.
+[[nodiscard]] std::int32_t GetIntegerField(SqliteConnection& Conn, const std::string& SQL);
+[[nodiscard]] std::string GetStringField(SqliteConnection& Conn, const std::string& SQL);
+[[nodiscard]] bool GetBooleanField(SqliteConnection& Conn, const std::string& SQL);
+
+// Doubles every single quote, for a text value between single quotes in a statement.
+[[nodiscard]] std::string SafeString(const std::string& S);
+
+// A stored 14-digit time "YYYYMMDDHHNNSS"; raises ConversionError when it is not a valid one.
+[[nodiscard]] DateTimeDays DateTimeFromString(const std::string& S);
+// The same, as the user's short date and (unless midnight) long time.
+[[nodiscard]] std::string FormatDateFromString(const std::string& S);
+
+// The store's query: adds a field lookup without regard to letter case.
+class TKXSQLQuery : public SqliteQuery {
+public:
+    using SqliteQuery::SqliteQuery;
+
+    // Raises SilentAbort "Field <name> not found in dataset <query name>" when there is none.
+    const SqlValue& FieldByName2(const std::string& FieldName) const;
+};
+
+// The statements that make the cabinet database, in the order they are sent.
+extern const char* const kSchemaStatements[6];
+extern const char* const kSeedStatements[4];
+
+}  // namespace borvik

@@ -1,0 +1,61 @@
+#include "platform/FileUtils.h"
+#include "platform/LocalTime.h"
+#include "store/CabinetPaths.h"
+#include "tests/support/TestCabinet.h"
+
+#include <gtest/gtest.h>
+
+using namespace borvik;
+using borvik::test::TestCabinet;
+
+TEST(CabinetPaths, BodyAndVersionFilesFollowTheDocumentsCurrentFolder)
+{
+    TestCabinet cabinet;
+    cabinet.Exec("insert into document (id, folder_id, name, type) values (12, 3, 'Tax', '.pdf')");
+    cabinet.Exec("insert into document_history (id, doc_id, version_id, type) values (40, 12, 2, '.txt')");
+    const std::string& dir = Shared().FilesDir;
+    EXPECT_EQ(GetCabinetFileName(12, 0), dir + "3/12");
+    EXPECT_EQ(GetCabinetFileName(40, 2), dir + "3/12.2");
+    EXPECT_EQ(GetCabinetFileName(40, 5), dir + "3/12.5");  // the number is the argument's
+    cabinet.Exec("update document set folder_id=1 where id=12");
+    EXPECT_EQ(GetCabinetFileName(40, 2), dir + "1/12.2");
+    // Missing rows give the empty folder part, and document 0 for a missing version.
+    EXPECT_EQ(GetCabinetFileName(99, 0), dir + "/99");
+    EXPECT_EQ(GetCabinetFileName(99, 1), dir + "/0.1");
+    EXPECT_EQ(GetFolderDirName(3), dir + "3");
+}
+
+TEST(CabinetPaths, LookupsOfNamesFoldersAndLinks)
+{
+    TestCabinet cabinet;
+    cabinet.Exec("insert into document (id, folder_id, name, link) values (5, 2, 'O''Hara', 1)");
+    EXPECT_EQ(GetDocumentName(5), "O'Hara");
+    EXPECT_EQ(GetDocumentFolder(5), 2);
+    EXPECT_EQ(GetFolderName(2), "Pictures");
+    EXPECT_TRUE(FileIsLink(5));
+    EXPECT_FALSE(FileIsLink(6));
+    EXPECT_EQ(GetDocumentName(6), "");
+    EXPECT_EQ(GetDocumentFolder(6), 0);
+}
+
+TEST(CabinetPaths, WorkingCopyNamesUseTheRowsIdTimeAndType)
+{
+    TestCabinet cabinet;
+    test::ScopedEnv tz("TZ", "UTC");
+    tzset();
+    SetClockForTesting([] { return UnixSeconds {1700000000}; });
+    EXPECT_EQ(GetWorkingCopyName(40, ".txt"), Shared().FilesDir + "watchdir/BORVIK-40-20231114221320.txt");
+    EXPECT_EQ(GetWorkingCopyName(12, ""), Shared().FilesDir + "watchdir/BORVIK-12-20231114221320");
+    EXPECT_TRUE(DirectoryExists(Shared().FilesDir + "watchdir"));
+    SetClockForTesting({});
+}
+
+TEST(CabinetPaths, StoringTemporariesTakeTheLowestFreeNumber)
+{
+    test::TempDir dir;
+    EXPECT_EQ(GetStoringTempName(dir.Path(), kCompressTempPrefix), dir.Path() + "borvik_ziptmp_1.tmp");
+    test::WriteTextFile(dir.Path() + "borvik_ziptmp_1.tmp", "");
+    ForceDirectories(dir.Path() + "borvik_ziptmp_2.tmp");
+    EXPECT_EQ(GetStoringTempName(dir.Path(), kCompressTempPrefix), dir.Path() + "borvik_ziptmp_3.tmp");
+    EXPECT_EQ(GetStoringTempName(dir.Path(), kEncryptTempPrefix), dir.Path() + "borvik_enctmp_1.tmp");
+}
