@@ -60,6 +60,10 @@ struct TFileInfo {
 
 using ZarHeaderBytes = std::array<std::uint8_t, ZAR_HEADER_SIZE>;
 
+// Little-endian 64-bit fields of the table of contents.
+void PutInt64LE(std::uint8_t* out, std::int64_t value);
+[[nodiscard]] std::int64_t GetInt64LE(const std::uint8_t* in);
+
 [[nodiscard]] ZarHeaderBytes EncodeHeader(const TZarArchiveHeader& header);
 // Bytes past `count` read as zero, as for a stream shorter than a header.
 [[nodiscard]] TZarArchiveHeader DecodeHeader(const std::uint8_t* bytes, std::size_t count);

@@ -13,7 +13,8 @@ namespace borvik {
 [[nodiscard]] Md5Digest StreamMD5(Stream& stream);
 
 // Compresses the whole input, from position 0, into one zlib stream written at
-// the output's position; an empty input writes nothing. Answers the bytes written.
+// the output's position; an empty input writes nothing. Answers the bytes
+// written; raises StreamError rather than produce 2 GiB or more.
 std::int32_t CompressStream(Stream& input, Stream& output);
 
 // Inflates the whole input, from position 0, into the output at its position.
@@ -22,16 +23,21 @@ std::int32_t ExtractStream(Stream& input, Stream& output);
 
 namespace zar_detail {
 
+// Reads up to count bytes, going on after short reads; fewer only at the end.
+std::size_t ReadUpTo(Stream& input, std::uint8_t* buffer, std::size_t count);
+
 // Called after each input step with the input's size and position.
 using StepProc = std::function<void(std::int64_t size, std::int64_t position)>;
 
 struct DeflateResult {
     std::int64_t written = 0;
     Md5Digest inputDigest {};   // of exactly the bytes that were compressed
+    bool exceededLimit = false; // stopped: more than `limit` bytes would have been written
 };
 
-// The compress loop shared by CompressStream and the writer. Raises
-// StreamError once more than `limit` compressed bytes would be produced.
+// The compress loop shared by CompressStream and the writer. Stops with
+// exceededLimit set, before writing them, once more than `limit` compressed
+// bytes would be produced.
 DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep, std::int64_t limit);
 
 // The inflate loop shared by ExtractStream and the reader.

@@ -1,0 +1,59 @@
+#include "archive/ZarFilesList.h"
+
+namespace borvik {
+
+std::int32_t TZarFilesList::Add(const std::string& fileName)
+{
+    auto index = Count();
+    FFileList.push_back(fileName);
+    FPathList.emplace_back("/");
+    FFileInfoList.emplace_back();
+    return index;
+}
+
+void TZarFilesList::CheckIndex(std::int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        throw ListIndexError(index);
+}
+
+const std::string& TZarFilesList::GetFileName(std::int32_t index) const
+{
+    CheckIndex(index);
+    return FFileList[static_cast<std::size_t>(index)];
+}
+
+const std::string& TZarFilesList::GetPath(std::int32_t index) const
+{
+    CheckIndex(index);
+    return FPathList[static_cast<std::size_t>(index)];
+}
+
+TFileInfo TZarFilesList::GetFileInfo(std::int32_t index) const
+{
+    CheckIndex(index);
+    return FFileInfoList[static_cast<std::size_t>(index)];
+}
+
+void TZarFilesList::SetFileInfo(std::int32_t index, const TFileInfo& info)
+{
+    CheckIndex(index);
+    FFileInfoList[static_cast<std::size_t>(index)] = info;
+}
+
+void TZarFilesList::Delete(std::int32_t index)
+{
+    CheckIndex(index);
+    auto offset = static_cast<std::ptrdiff_t>(index);
+    FFileList.erase(FFileList.begin() + offset);
+    FPathList.erase(FPathList.begin() + offset);
+    FFileInfoList.erase(FFileInfoList.begin() + offset);
+}
+
+void TZarFilesList::Clear()
+{
+    for (auto index = Count() - 1; index >= 0; --index)
+        Delete(index);
+}
+
+}  // namespace borvik

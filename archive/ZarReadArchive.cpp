@@ -1,0 +1,149 @@
+#include "archive/ZarReadArchive.h"
+
+#include "archive/ZarStreams.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace borvik {
+
+namespace {
+
+const char* const kCorruptToc = "corrupted table of contents";
+const char* const kCorruptFile = "corrupt file or not a correct file type";
+
+// Copies `count` bytes at `position` of the stream into memory, after making
+// sure the stream holds them, so that no allocation trusts a stored number.
+std::vector<std::uint8_t> CopyRange(Stream& stream, std::int64_t position, std::int64_t count)
+{
+    const std::uint64_t size = stream.Size();
+    if (position < 0 || count < 0 || static_cast<std::uint64_t>(position) > size ||
+        static_cast<std::uint64_t>(count) > size - static_cast<std::uint64_t>(position))
+        throw StreamError("Stream read error");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    stream.Seek(static_cast<std::uint64_t>(position));
+    if (!bytes.empty())
+        stream.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
+}  // namespace
+
+TZarReadArchive::TZarReadArchive(Stream& stream, TZarErrorProc onError) : FOnError(std::move(onError))
+{
+    SetStream(stream);
+}
+
+void TZarReadArchive::SetStream(Stream& stream)
+{
+    FStream = &stream;
+    FTocList.clear();
+    std::uint8_t bytes[ZAR_HEADER_SIZE] {};
+    FStream->Seek(0);
+    std::size_t got = zar_detail::ReadUpTo(*FStream, bytes, sizeof bytes);
+    FHeader = DecodeHeader(bytes, got);
+    VerifyFile();
+    ReadTOC();
+}
+
+void TZarReadArchive::VerifyFile()
+{
+    const auto& type = FHeader.FileType;
+    auto end = std::find(type.begin(), type.end(), std::uint8_t {0});
+    static const char magic[] = "ZAR";
+    bool same = static_cast<std::size_t>(end - type.begin()) == std::strlen(magic) &&
+                std::equal(type.begin(), end, reinterpret_cast<const std::uint8_t*>(magic));
+    if (!same)
+        DoError(ERR_CORRUPT_FILE, kCorruptFile);
+}
+
+void TZarReadArchive::ReadTOC()
+{
+    MemoryStream table;
+    if (FHeader.TocLength > 0) {
+        MemoryStream packed(CopyRange(*FStream, static_cast<std::int64_t>(ZAR_HEADER_SIZE), FHeader.TocLength));
+        zar_detail::InflateLoop(packed, table, {});
+    }
+    if (StreamMD5(table) != FHeader.TocMD5Sum)
+        DoError(ERR_CORRUPT_TOC, kCorruptToc);
+
+    // TocLength was checked against the stream size above when positive, so this cannot overflow.
+    const std::int64_t offset = static_cast<std::int64_t>(ZAR_HEADER_SIZE) + FHeader.TocLength;
+    const std::vector<std::uint8_t>& bytes = table.Bytes();
+    const std::uint8_t* const begin = bytes.data();
+    const std::uint8_t* const finish = begin + bytes.size();
+    const std::uint8_t* cursor = begin;
+
+    auto readName = [&](std::string& text) {
+        const std::uint8_t* zero = std::find(cursor, finish, std::uint8_t {0});
+        if (zero == finish)
+            return false;
+        text.assign(reinterpret_cast<const char*>(cursor), static_cast<std::size_t>(zero - cursor));
+        cursor = zero + 1;
+        return true;
+    };
+
+    while (cursor != finish) {
+        TTOCEntry entry;
+        // A table that ends inside an entry is corrupt; its partial entry is never used.
+        if (!readName(entry.FileName) || !readName(entry.FilePath) || finish - cursor < 8 + 8 + 16) {
+            DoError(ERR_CORRUPT_TOC, kCorruptToc);
+            break;
+        }
+        entry.Position = SaturatingAdd(GetInt64LE(cursor), offset);
+        entry.CompressedSize = GetInt64LE(cursor + 8);
+        std::memcpy(entry.MD5Sum.data(), cursor + 16, 16);
+        cursor += 32;
+        FTocList.push_back(std::move(entry));
+    }
+}
+
+void TZarReadArchive::DoError(std::int32_t code, const std::string& text)
+{
+    std::int32_t errorCode = code;
+    if (FOnError)
+        FOnError(*this, errorCode, text);
+    if (errorCode != 0)
+        throw ZarError(errorCode, text);
+}
+
+TTOCEntry TZarReadArchive::GetTocEntry(std::int32_t index) const
+{
+    if (index < 0 || index >= Count())
+        throw ListIndexError(index);
+    return FTocList[static_cast<std::size_t>(index)];
+}
+
+void TZarReadArchive::ExtractFileToStream(std::int32_t index, Stream& destination)
+{
+    // Emptying the archive's own stream would destroy what is to be read.
+    if (&destination == FStream)
+        throw std::invalid_argument("An archive cannot be extracted into its own stream");
+    destination.Seek(0);
+    destination.SetSize(0);
+    const TTOCEntry entry = GetTocEntry(index);
+
+    MemoryStream packed(entry.CompressedSize > 0 ? CopyRange(*FStream, entry.Position, entry.CompressedSize)
+                                                 : std::vector<std::uint8_t> {});
+
+    zar_detail::StepProc onStep;
+    if (FOnExtract)
+        onStep = [this](std::int64_t size, std::int64_t position) { FOnExtract(*this, size, position); };
+    zar_detail::InflateLoop(packed, destination, onStep);
+
+    const Md5Digest found = StreamMD5(destination);
+    if (found != entry.MD5Sum)
+        DoError(ERR_CHECKSUM_FAILED, "Saved=" + DigestToHex(entry.MD5Sum) + " Found=" + DigestToHex(found));
+}
+
+}  // namespace borvik

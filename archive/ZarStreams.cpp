@@ -1,0 +1,186 @@
+#include "archive/ZarStreams.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace borvik {
+
+namespace zar_detail {
+
+std::size_t ReadUpTo(Stream& input, std::uint8_t* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t got = input.Read(buffer + done, count - done);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+namespace {
+
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+
+class DeflateState {
+public:
+    DeflateState()
+    {
+        int rc = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+        if (rc == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        if (rc != Z_OK)
+            throw StreamError("Unable to start zlib compression");
+    }
+    ~DeflateState() { deflateEnd(&z); }
+    DeflateState(const DeflateState&) = delete;
+    DeflateState& operator=(const DeflateState&) = delete;
+
+    z_stream z {};
+};
+
+class InflateState {
+public:
+    InflateState()
+    {
+        int rc = inflateInit2(&z, kWindowBits);
+        if (rc == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        if (rc != Z_OK)
+            throw StreamError("Unable to start zlib decompression");
+    }
+    ~InflateState() { inflateEnd(&z); }
+    InflateState(const InflateState&) = delete;
+    InflateState& operator=(const InflateState&) = delete;
+
+    z_stream z {};
+};
+
+}  // namespace
+
+DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep, std::int64_t limit)
+{
+    DeflateResult result;
+    Md5 digest;
+    DeflateState state;
+    z_stream& z = state.z;
+    std::uint8_t in[MAX_IN_BUF_SIZE];
+    std::uint8_t out[MAX_OUT_BUF_SIZE];
+
+    input.Seek(0);
+    std::uint64_t size = input.Size();
+    while (input.Position() < size) {
+        std::size_t got = ReadUpTo(input, in, MAX_IN_BUF_SIZE);
+        if (got == 0)
+            throw StreamError("Stream read error");  // the input shrank while being read
+        digest.Update(in, got);
+        z.next_in = in;
+        z.avail_in = static_cast<uInt>(got);
+        size = input.Size();
+        int flush = input.Position() >= size ? Z_FINISH : Z_NO_FLUSH;
+
+        int rc = Z_OK;
+        do {
+            z.next_out = out;
+            z.avail_out = static_cast<uInt>(MAX_OUT_BUF_SIZE);
+            rc = deflate(&z, flush);
+            std::size_t have = MAX_OUT_BUF_SIZE - z.avail_out;
+            if (have > 0) {
+                if (static_cast<std::int64_t>(have) > limit - result.written) {
+                    result.exceededLimit = true;
+                    return result;
+                }
+                output.WriteBuffer(out, have);
+                result.written += static_cast<std::int64_t>(have);
+            }
+        } while (z.avail_out == 0);
+
+        if (onStep)
+            onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(input.Position()));
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            break;
+    }
+    result.inputDigest = digest.Final();
+    return result;
+}
+
+std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep)
+{
+    InflateState state;
+    z_stream& z = state.z;
+    std::uint8_t in[MAX_IN_BUF_SIZE];
+    std::uint8_t out[MAX_OUT_BUF_SIZE];
+    std::int64_t written = 0;
+
+    input.Seek(0);
+    const std::uint64_t size = input.Size();
+    while (input.Position() < size) {
+        std::size_t got = ReadUpTo(input, in, MAX_IN_BUF_SIZE);
+        if (got == 0)
+            throw StreamError("Stream read error");
+        z.next_in = in;
+        z.avail_in = static_cast<uInt>(got);
+        int flush = input.Position() >= size ? Z_FINISH : Z_SYNC_FLUSH;
+
+        int rc = Z_OK;
+        do {
+            z.next_out = out;
+            z.avail_out = static_cast<uInt>(MAX_OUT_BUF_SIZE);
+            rc = inflate(&z, flush);
+            std::size_t have = MAX_OUT_BUF_SIZE - z.avail_out;
+            if (have > 0) {
+                output.WriteBuffer(out, have);
+                written += static_cast<std::int64_t>(have);
+            }
+        } while (rc != Z_STREAM_END && z.avail_out == 0);
+
+        if (onStep)
+            onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(input.Position()));
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            break;
+    }
+    return written;
+}
+
+}  // namespace zar_detail
+
+Md5Digest StreamMD5(Stream& stream)
+{
+    // Larger blocks than the archive's steps; the digest does not depend on them.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<std::uint8_t> block(kBlock);
+    Md5 digest;
+    stream.Seek(0);
+    for (;;) {
+        std::size_t got = zar_detail::ReadUpTo(stream, block.data(), kBlock);
+        if (got > 0)
+            digest.Update(block.data(), got);
+        if (got < kBlock)
+            break;
+    }
+    return digest.Final();
+}
+
+std::int32_t CompressStream(Stream& input, Stream& output)
+{
+    auto result = zar_detail::DeflateLoop(input, output, {}, ZAR_MAX_COMPRESSED_SIZE);
+    if (result.exceededLimit)
+        throw StreamError("Compressed data would reach 2 GiB; it cannot be stored");
+    return static_cast<std::int32_t>(result.written);
+}
+
+std::int32_t ExtractStream(Stream& input, Stream& output)
+{
+    std::int64_t written = zar_detail::InflateLoop(input, output, {});
+    if (written > std::numeric_limits<std::int32_t>::max())
+        throw StreamError("Inflated data reaches 2 GiB; its size cannot be answered");
+    return static_cast<std::int32_t>(written);
+}
+
+}  // namespace borvik
