@@ -1,0 +1,175 @@
+#include "cipher/Ciphers/rijndael_aesni.h"
+
+#include <stdexcept>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BORVIK_HAVE_AESNI 1
+#include <immintrin.h>
+#endif
+
+namespace borvik::aesni {
+
+#ifdef BORVIK_HAVE_AESNI
+
+// Only these functions are compiled for the AES instructions; they are reached
+// after Supported() said yes.
+#define AESNI_TARGET __attribute__((target("aes,sse2")))
+
+namespace {
+
+AESNI_TARGET inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+AESNI_TARGET inline void Store(void* p, __m128i x) { _mm_storeu_si128(static_cast<__m128i*>(p), x); }
+
+template <int NR>
+AESNI_TARGET void LoadKeys(RoundKeys keys, __m128i (&k)[NR + 1]) {
+    for (int i = 0; i <= NR; ++i) k[i] = Load(keys[i]);
+}
+
+template <int NR>
+AESNI_TARGET void WipeKeys(__m128i (&k)[NR + 1]) {
+    volatile char* p = reinterpret_cast<volatile char*>(k);
+    for (std::size_t i = 0; i < sizeof k; ++i) p[i] = 0;
+}
+
+template <int NR>
+AESNI_TARGET inline __m128i Encrypt1(const __m128i (&k)[NR + 1], __m128i x) {
+    x = _mm_xor_si128(x, k[0]);
+    for (int i = 1; i < NR; ++i) x = _mm_aesenc_si128(x, k[i]);
+    return _mm_aesenclast_si128(x, k[NR]);
+}
+
+template <int NR>
+AESNI_TARGET inline __m128i Decrypt1(const __m128i (&k)[NR + 1], __m128i x) {
+    x = _mm_xor_si128(x, k[NR]);
+    for (int i = NR - 1; i >= 1; --i) x = _mm_aesdec_si128(x, k[i]);
+    return _mm_aesdeclast_si128(x, k[0]);
+}
+
+template <int NR>
+AESNI_TARGET void EncryptBlockN(RoundKeys rk, const std::uint8_t* in, std::uint8_t* out) {
+    __m128i k[NR + 1];
+    LoadKeys<NR>(rk, k);
+    Store(out, Encrypt1<NR>(k, Load(in)));
+    WipeKeys<NR>(k);
+}
+
+template <int NR>
+AESNI_TARGET void DecryptBlockN(RoundKeys drk, const std::uint8_t* in, std::uint8_t* out) {
+    __m128i k[NR + 1];
+    LoadKeys<NR>(drk, k);
+    Store(out, Decrypt1<NR>(k, Load(in)));
+    WipeKeys<NR>(k);
+}
+
+template <int NR>
+AESNI_TARGET void EncryptCBCN(RoundKeys rk, std::uint8_t* cv, const std::uint8_t* in, std::uint8_t* out,
+                              std::size_t blocks) {
+    __m128i k[NR + 1];
+    LoadKeys<NR>(rk, k);
+    __m128i chain = Load(cv);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        chain = Encrypt1<NR>(k, _mm_xor_si128(Load(in + 16 * b), chain));
+        Store(out + 16 * b, chain);
+    }
+    Store(cv, chain);
+    WipeKeys<NR>(k);
+}
+
+template <int NR>
+AESNI_TARGET void DecryptCBCN(RoundKeys drk, std::uint8_t* cv, const std::uint8_t* in, std::uint8_t* out,
+                              std::size_t blocks) {
+    constexpr std::size_t kLanes = 8;  // blocks decrypted side by side to hide the instruction latency
+    __m128i k[NR + 1];
+    LoadKeys<NR>(drk, k);
+    __m128i chain = Load(cv);
+    std::size_t b = 0;
+    for (; b + kLanes <= blocks; b += kLanes) {
+        __m128i c[kLanes];
+        __m128i x[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            c[j] = Load(in + 16 * (b + j));
+            x[j] = _mm_xor_si128(c[j], k[NR]);
+        }
+        for (int i = NR - 1; i >= 1; --i) {
+            for (std::size_t j = 0; j < kLanes; ++j) x[j] = _mm_aesdec_si128(x[j], k[i]);
+        }
+        for (std::size_t j = 0; j < kLanes; ++j) x[j] = _mm_aesdeclast_si128(x[j], k[0]);
+        Store(out + 16 * b, _mm_xor_si128(x[0], chain));
+        for (std::size_t j = 1; j < kLanes; ++j) Store(out + 16 * (b + j), _mm_xor_si128(x[j], c[j - 1]));
+        chain = c[kLanes - 1];
+    }
+    for (; b < blocks; ++b) {
+        const __m128i c = Load(in + 16 * b);
+        Store(out + 16 * b, _mm_xor_si128(Decrypt1<NR>(k, c), chain));
+        chain = c;
+    }
+    Store(cv, chain);
+    WipeKeys<NR>(k);
+}
+
+[[noreturn]] void BadRounds() { throw std::logic_error("Rijndael: unsupported round count"); }
+
+}  // namespace
+
+bool Supported() {
+    static const bool supported = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+    return supported;
+}
+
+void EncryptBlock(RoundKeys rk, std::uint32_t rounds, const std::uint8_t* in, std::uint8_t* out) {
+    switch (rounds) {
+        case 10: return EncryptBlockN<10>(rk, in, out);
+        case 12: return EncryptBlockN<12>(rk, in, out);
+        case 14: return EncryptBlockN<14>(rk, in, out);
+        default: BadRounds();
+    }
+}
+
+void DecryptBlock(RoundKeys drk, std::uint32_t rounds, const std::uint8_t* in, std::uint8_t* out) {
+    switch (rounds) {
+        case 10: return DecryptBlockN<10>(drk, in, out);
+        case 12: return DecryptBlockN<12>(drk, in, out);
+        case 14: return DecryptBlockN<14>(drk, in, out);
+        default: BadRounds();
+    }
+}
+
+void EncryptCBC(RoundKeys rk, std::uint32_t rounds, std::uint8_t* cv, const std::uint8_t* in, std::uint8_t* out,
+                std::size_t blocks) {
+    switch (rounds) {
+        case 10: return EncryptCBCN<10>(rk, cv, in, out, blocks);
+        case 12: return EncryptCBCN<12>(rk, cv, in, out, blocks);
+        case 14: return EncryptCBCN<14>(rk, cv, in, out, blocks);
+        default: BadRounds();
+    }
+}
+
+void DecryptCBC(RoundKeys drk, std::uint32_t rounds, std::uint8_t* cv, const std::uint8_t* in, std::uint8_t* out,
+                std::size_t blocks) {
+    switch (rounds) {
+        case 10: return DecryptCBCN<10>(drk, cv, in, out, blocks);
+        case 12: return DecryptCBCN<12>(drk, cv, in, out, blocks);
+        case 14: return DecryptCBCN<14>(drk, cv, in, out, blocks);
+        default: BadRounds();
+    }
+}
+
+#else  // no AES instructions on this architecture
+
+namespace {
+[[noreturn]] void Unavailable() { throw std::logic_error("Rijndael: AES instructions are not available"); }
+}  // namespace
+
+bool Supported() { return false; }
+void EncryptBlock(RoundKeys, std::uint32_t, const std::uint8_t*, std::uint8_t*) { Unavailable(); }
+void DecryptBlock(RoundKeys, std::uint32_t, const std::uint8_t*, std::uint8_t*) { Unavailable(); }
+void EncryptCBC(RoundKeys, std::uint32_t, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t) {
+    Unavailable();
+}
+void DecryptCBC(RoundKeys, std::uint32_t, std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t) {
+    Unavailable();
+}
+
+#endif
+
+}  // namespace borvik::aesni

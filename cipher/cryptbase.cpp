@@ -1,0 +1,169 @@
+#include "cipher/cryptbase.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include "cipher/base64.h"
+
+namespace borvik {
+
+namespace {
+
+constexpr std::uint32_t kStreamChunk = 8192;
+constexpr std::size_t kMaxCall = std::numeric_limits<std::uint32_t>::max();
+
+// Wipes a buffer when it goes out of scope, also on the way out of an error.
+class WipeOnExit {
+public:
+    WipeOnExit(void* data, std::size_t size, std::uint8_t value) : data_(data), size_(size), value_(value) {}
+    ~WipeOnExit() { SecureFill(data_, size_, value_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    void* data_;
+    std::size_t size_;
+    std::uint8_t value_;
+};
+
+}  // namespace
+
+void XorBlock(void* InData1, const void* InData2, std::uint32_t Size) {
+    auto* a = static_cast<std::uint8_t*>(InData1);
+    const auto* b = static_cast<const std::uint8_t*>(InData2);
+    for (std::uint32_t i = 0; i < Size; ++i) a[i] ^= b[i];
+}
+
+void SecureFill(void* X, std::size_t Count, std::uint8_t Value) {
+    // Volatile stores: the compiler may not drop them as dead.
+    volatile std::uint8_t* p = static_cast<volatile std::uint8_t*>(X);
+    for (std::size_t i = 0; i < Count; ++i) p[i] = Value;
+}
+
+void cryptFillChar(void* X, std::int32_t Count, std::uint8_t Value) {
+    if (Count > 0) SecureFill(X, static_cast<std::size_t>(Count), Value);
+}
+
+// --- hashes ---
+
+void TCrypt_hash::Update(const void*, std::uint32_t) {}
+
+void TCrypt_hash::Final(void*) {}
+
+void TCrypt_hash::UpdateStream(Stream& stream, std::uint32_t Size) {
+    std::uint8_t buffer[kStreamChunk] = {};
+    WipeOnExit wipe(buffer, sizeof buffer, 0);
+    for (std::uint32_t i = 0; i < Size / kStreamChunk; ++i) {
+        const std::size_t n = stream.Read(buffer, kStreamChunk);
+        Update(buffer, static_cast<std::uint32_t>(n));
+    }
+    if (Size % kStreamChunk != 0) {
+        const std::size_t n = stream.Read(buffer, Size % kStreamChunk);
+        Update(buffer, static_cast<std::uint32_t>(n));
+    }
+}
+
+void TCrypt_hash::UpdateStr(const std::string& Str) {
+    // One call for any text below 4 GiB; longer texts go in pieces with the same result.
+    std::size_t done = 0;
+    do {
+        const std::size_t n = std::min(Str.size() - done, kMaxCall);
+        Update(Str.data() + done, static_cast<std::uint32_t>(n));
+        done += n;
+    } while (done < Str.size());
+}
+
+// --- ciphers ---
+
+void TCrypt_cipher::Init(const void*, std::uint32_t Size, const void*) {
+    if (fInitialized) Burn();
+    const auto maxKeySize = static_cast<std::uint32_t>(ClassType().MaxKeySize);
+    if (Size == 0 || Size % 4 != 0 || Size > maxKeySize) throw ECrypt_cipher("Invalid key size");
+    fInitialized = true;
+}
+
+void TCrypt_cipher::InitStr(const std::string& Key, const TCrypt_hashclass& HashType) {
+    if (fInitialized) Burn();
+    try {
+        const std::int32_t hashBits = HashType.GetHashSize();
+        std::vector<std::uint8_t> digest(hashBits > 0 ? static_cast<std::size_t>(hashBits / 8) : 0);
+        WipeOnExit wipe(digest.data(), digest.size(), 0xFF);
+        {
+            std::unique_ptr<TCrypt_hash> hash = HashType.Create();
+            hash->Init();
+            hash->UpdateStr(Key);
+            hash->Final(digest.data());
+        }
+        const std::int32_t maxKeySize = ClassType().MaxKeySize;
+        const std::int32_t keyBits = maxKeySize < hashBits ? maxKeySize : hashBits;
+        Init(digest.data(), static_cast<std::uint32_t>(keyBits), nullptr);
+    } catch (...) {
+        if (fInitialized) Burn();
+        // One message for every failure of the key set-up; the cause stays attached.
+        std::throw_with_nested(ECrypt_cipher("Unable to allocate sufficient memory for hash digest"));
+    }
+}
+
+void TCrypt_cipher::Burn() { fInitialized = false; }
+
+void TCrypt_cipher::Encrypt(const void*, void*, std::uint32_t) {}
+
+void TCrypt_cipher::Decrypt(const void*, void*, std::uint32_t) {}
+
+std::string TCrypt_cipher::EncryptString(const std::string& Str) {
+    std::string result(Str.size(), '\0');
+    std::size_t done = 0;
+    do {
+        const std::size_t n = std::min(Str.size() - done, kMaxCall);
+        Encrypt(Str.data() + done, &result[0] + done, static_cast<std::uint32_t>(n));
+        done += n;
+    } while (done < Str.size());
+    return Base64EncodeStr(result);
+}
+
+std::string TCrypt_cipher::DecryptString(const std::string& Str) {
+    std::string result = Base64DecodeStr(Str);
+    std::size_t done = 0;
+    do {
+        const std::size_t n = std::min(result.size() - done, kMaxCall);
+        Decrypt(result.data() + done, &result[0] + done, static_cast<std::uint32_t>(n));
+        done += n;
+    } while (done < result.size());
+    return result;
+}
+
+namespace {
+
+// Reads, transforms in place and writes Size bytes in fixed chunks; answers the bytes read.
+template <class Transform>
+std::uint32_t TransformStream(Stream& InStream, Stream& OutStream, std::uint32_t Size, Transform transform) {
+    std::uint8_t buffer[kStreamChunk] = {};
+    WipeOnExit wipe(buffer, sizeof buffer, 0);
+    std::uint32_t total = 0;
+    auto chunk = [&](std::uint32_t want) {
+        const auto n = static_cast<std::uint32_t>(InStream.Read(buffer, want));
+        total += n;
+        transform(buffer, n);
+        // A short write would silently shorten the result: raise instead.
+        OutStream.WriteBuffer(buffer, n);
+    };
+    for (std::uint32_t i = 0; i < Size / kStreamChunk; ++i) chunk(kStreamChunk);
+    if (Size % kStreamChunk != 0) chunk(Size % kStreamChunk);
+    return total;
+}
+
+}  // namespace
+
+std::uint32_t TCrypt_cipher::EncryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size) {
+    return TransformStream(InStream, OutStream, Size,
+                           [this](std::uint8_t* data, std::uint32_t n) { Encrypt(data, data, n); });
+}
+
+std::uint32_t TCrypt_cipher::DecryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size) {
+    return TransformStream(InStream, OutStream, Size,
+                           [this](std::uint8_t* data, std::uint32_t n) { Decrypt(data, data, n); });
+}
+
+}  // namespace borvik
