@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace borvik {
+
+// Stores FileName as the body of document FileID in folder Folder, encrypted
+// first and compressed second as asked, and deletes FileName afterwards when
+// DeleteSource. Answers the empty text, or the text of the error that stopped
+// it; the previous body then stays as it was and no temporary is left.
+[[nodiscard]] std::string CopyDocumentToFolder(std::int32_t Folder, std::int32_t FileID, const std::string& FileName,
+                                               bool Encrypt, bool Compress, bool DeleteSource);
+
+// Makes a working copy in the watch directory and answers its full path.
+// Level 0: DocID is a document id. Otherwise DocID is a DOCUMENT_HISTORY id.
+// Errors reach the caller.
+[[nodiscard]] std::string GetTempFile(std::int32_t DocID, std::int32_t Level);
+
+// Copies a file out of the cabinet (or anywhere) over TargetFile. Raises
+// StreamError with "Unable to open file ", "Unable to create file " or
+// "Unable to write to file " and the path between double quotes.
+void ExtractFileFromCabinet(const std::string& SourceFile, const std::string& TargetFile);
+
+}  // namespace borvik

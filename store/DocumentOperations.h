@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace borvik {
+
+// Adds FileName as a document named DocName to folder Folder; answers the new
+// id, or -1 when the row or the body could not be stored (nothing is left behind).
+[[nodiscard]] std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const std::string& FileName,
+                                       std::int32_t Category, bool Encrypted, bool Compressed, bool History,
+                                       bool Link);
+
+// The check-in: FileName becomes the new content of document DocID in folder
+// FolderID, the previous content becoming a history version when the document
+// keeps history. Answers true when the new content is stored (a link: when its
+// date is updated). On false the file FileName is left for the caller.
+[[nodiscard]] bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string& FileName);
+
+// Moves the body and every version file of DocID from one folder directory to
+// another. The row is the caller's to change, and only when this answers true.
+[[nodiscard]] bool MoveDocument(std::int32_t DocID, std::int32_t Source_Folder, std::int32_t Destination_Folder);
+
+// Version 0: the whole document with its versions, rows and files. Version above
+// 0: the one history version whose DOCUMENT_HISTORY id is DocID. Reports a failed
+// statement itself; answers true.
+bool RemoveDocument(std::int32_t DocID, std::int32_t Version);
+
+// Deletes the folder's row and its directory when that is empty.
+void RemoveFolder(std::int32_t Folder);
+
+// Deletes every WATCHLIST row of the document.
+void RemoveFileFromWatchListTable(std::int32_t File_ID);
+
+// Deletes stale working copies (those no WATCHLIST row names) from the watch
+// directory and the system temporary directory. Database errors reach the caller.
+void CleanupTempFiles();
+
+// Hands the file to the desktop's default application; reports nothing.
+void OpenExternalFile(const std::string& FileName);
+
+}  // namespace borvik
