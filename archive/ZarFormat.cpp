@@ -1,5 +1,6 @@
 #include "archive/ZarFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace borvik {
@@ -79,6 +80,38 @@ std::string DigestToHex(const Md5Digest& digest)
         text += digits[byte & 0x0F];
     }
     return text;
+}
+
+namespace {
+
+// The part after the last "/" or "\".
+std::string BaseName(const std::string& path)
+{
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A stored name ends at its zero byte, so it may hold none; cut to 256 bytes.
+void WriteName(Stream& toc, const std::string& text)
+{
+    static const std::uint8_t defaultEmptyByte = 0;
+    std::size_t length = std::min(text.find('\0'), text.size());
+    length = std::min(length, ZAR_MAX_NAME_BYTES);
+    toc.WriteBuffer(text.data(), length);
+    toc.WriteBuffer(&defaultEmptyByte, 1);
+}
+
+}  // namespace
+
+void WriteTocEntry(const TTOCEntry& entry, Stream& toc)
+{
+    WriteName(toc, BaseName(entry.FileName));
+    WriteName(toc, entry.FilePath);
+    std::uint8_t numbers[16];
+    PutInt64LE(numbers, entry.Position);
+    PutInt64LE(numbers + 8, entry.CompressedSize);
+    toc.WriteBuffer(numbers, sizeof numbers);
+    toc.WriteBuffer(entry.MD5Sum.data(), entry.MD5Sum.size());
 }
 
 ZarError::ZarError(std::int32_t code, const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Md5.h"
+#include "platform/Stream.h"
 
 #include <array>
 #include <cstddef>
@@ -67,6 +68,11 @@ void PutInt64LE(std::uint8_t* out, std::int64_t value);
 [[nodiscard]] ZarHeaderBytes EncodeHeader(const TZarArchiveHeader& header);
 // Bytes past `count` read as zero, as for a stream shorter than a header.
 [[nodiscard]] TZarArchiveHeader DecodeHeader(const std::uint8_t* bytes, std::size_t count);
+
+// Appends one table entry: the base name of FileName (after the last "/" or
+// "\") and FilePath, each cut to 256 bytes and ended by a zero byte, then
+// Position, CompressedSize and MD5Sum.
+void WriteTocEntry(const TTOCEntry& entry, Stream& toc);
 
 // 32 lower-case hexadecimal digits, first byte first.
 [[nodiscard]] std::string DigestToHex(const Md5Digest& digest);

@@ -52,18 +52,19 @@ void TZarReadArchive::SetStream(Stream& stream)
     FStream->Seek(0);
     std::size_t got = zar_detail::ReadUpTo(*FStream, bytes, sizeof bytes);
     FHeader = DecodeHeader(bytes, got);
-    VerifyFile();
+    VerifyFile(got);
     ReadTOC();
 }
 
-void TZarReadArchive::VerifyFile()
+void TZarReadArchive::VerifyFile(std::size_t headerBytesRead)
 {
+    // "ZAR" and a zero byte padded in by a short read is still not an archive.
     const auto& type = FHeader.FileType;
     auto end = std::find(type.begin(), type.end(), std::uint8_t {0});
     static const char magic[] = "ZAR";
     bool same = static_cast<std::size_t>(end - type.begin()) == std::strlen(magic) &&
                 std::equal(type.begin(), end, reinterpret_cast<const std::uint8_t*>(magic));
-    if (!same)
+    if (!same || headerBytesRead < ZARFILETYPE.size())
         DoError(ERR_CORRUPT_FILE, kCorruptFile);
 }
 

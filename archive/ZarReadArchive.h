@@ -45,7 +45,7 @@ public:
 
 private:
     void SetStream(Stream& stream);
-    void VerifyFile();
+    void VerifyFile(std::size_t headerBytesRead);
     void ReadTOC();
     void DoError(std::int32_t code, const std::string& text);
 

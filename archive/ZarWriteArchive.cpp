@@ -8,38 +8,6 @@
 
 namespace borvik {
 
-namespace {
-
-// The part after the last "/" or "\".
-std::string BaseName(const std::string& path)
-{
-    auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A stored name ends at its zero byte, so it may hold none and is cut to 256 bytes.
-void WriteName(MemoryStream& toc, const std::string& text)
-{
-    static const std::uint8_t defaultEmptyByte = 0;
-    std::size_t length = std::min(text.find('\0'), text.size());
-    length = std::min(length, ZAR_MAX_NAME_BYTES);
-    toc.WriteBuffer(text.data(), length);
-    toc.WriteBuffer(&defaultEmptyByte, 1);
-}
-
-void WriteTocEntry(const TTOCEntry& entry, MemoryStream& toc)
-{
-    WriteName(toc, BaseName(entry.FileName));
-    WriteName(toc, entry.FilePath);
-    std::uint8_t numbers[16];
-    PutInt64LE(numbers, entry.Position);
-    PutInt64LE(numbers + 8, entry.CompressedSize);
-    toc.WriteBuffer(numbers, sizeof numbers);
-    toc.WriteBuffer(entry.MD5Sum.data(), entry.MD5Sum.size());
-}
-
-}  // namespace
-
 TZarWriteArchive::TZarWriteArchive() : FInputFiles(std::make_unique<TZarFilesList>()) {}
 
 TZarWriteArchive::~TZarWriteArchive() = default;

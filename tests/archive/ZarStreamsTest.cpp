@@ -1,0 +1,110 @@
+#include "ArchiveTestData.h"
+#include "IndependentZar.h"
+#include "archive/ZarStreams.h"
+
+#include <gtest/gtest.h>
+
+namespace borvik {
+namespace {
+
+using test::MakeBytes;
+using test::indep::Bytes;
+
+TEST(ZarStreams, CompressStreamIsReadByZlibsOneShotInflate)
+{
+    for (std::size_t size : {1u, 1023u, 1024u, 1025u, 50000u}) {
+        for (bool text : {true, false}) {
+            Bytes raw = MakeBytes(size, static_cast<std::uint32_t>(size), text);
+            MemoryStream input(raw);
+            input.Seek(input.Size());  // the routine starts from 0 whatever the position
+            MemoryStream output;
+            output.WriteBuffer("pre", 3);  // and writes at the output's position
+            std::int32_t written = CompressStream(input, output);
+            ASSERT_EQ(static_cast<std::uint64_t>(written) + 3, output.Size());
+            Bytes packed(output.Bytes().begin() + 3, output.Bytes().end());
+            EXPECT_EQ(test::indep::Inflate(packed), raw) << size << " text=" << text;
+        }
+    }
+}
+
+TEST(ZarStreams, EmptyInputGivesNoStreamAtAll)
+{
+    MemoryStream input;
+    MemoryStream output;
+    EXPECT_EQ(CompressStream(input, output), 0);
+    EXPECT_EQ(output.Size(), 0u);
+    EXPECT_EQ(ExtractStream(input, output), 0);
+    EXPECT_EQ(output.Size(), 0u);
+}
+
+TEST(ZarStreams, ExtractStreamInflatesZlibsOneShotDeflate)
+{
+    for (int level : {-1, 0, 1, 9}) {
+        Bytes raw = MakeBytes(70000, 3, true);
+        MemoryStream input(test::indep::Deflate(raw, level));
+        MemoryStream output;
+        EXPECT_EQ(ExtractStream(input, output), 70000);
+        EXPECT_EQ(output.Bytes(), raw) << "level " << level;
+    }
+}
+
+TEST(ZarStreams, DamagedInputEndsTheOutputWithoutAnError)
+{
+    Bytes raw = MakeBytes(20000, 4, true);
+    Bytes packed = test::indep::Deflate(raw);
+    packed.resize(packed.size() / 2);
+    MemoryStream input(packed);
+    MemoryStream output;
+    std::int32_t written = ExtractStream(input, output);
+    EXPECT_LT(written, 20000);
+    EXPECT_EQ(static_cast<std::uint64_t>(written), output.Size());
+    EXPECT_TRUE(std::equal(output.Bytes().begin(), output.Bytes().end(), raw.begin()));
+
+    MemoryStream garbage(Bytes {1, 2, 3, 4, 5, 6, 7, 8});
+    MemoryStream nothing;
+    EXPECT_EQ(ExtractStream(garbage, nothing), 0);
+}
+
+TEST(ZarStreams, StreamMD5DigestsTheWholeStreamAndLeavesItAtTheEnd)
+{
+    for (std::size_t size : {0u, 1u, 1024u, 65536u, 65537u, 200000u}) {
+        Bytes raw = MakeBytes(size, 5, false);
+        MemoryStream stream(raw);
+        stream.Seek(size / 2);
+        Md5Digest digest = StreamMD5(stream);
+        auto expected = test::indep::Md5Of(raw);
+        EXPECT_TRUE(std::equal(digest.begin(), digest.end(), expected.begin())) << size;
+        EXPECT_EQ(stream.Position(), size);
+    }
+}
+
+TEST(ZarStreams, CompressLoopStopsBeforeItsLimitAndReportsIt)
+{
+    Bytes raw = MakeBytes(100000, 6, false);
+    MemoryStream input(raw);
+    MemoryStream output;
+    auto result = zar_detail::DeflateLoop(input, output, {}, 5000);
+    EXPECT_TRUE(result.exceededLimit);
+    EXPECT_LE(output.Size(), 5000u);
+
+    MemoryStream again(raw);
+    MemoryStream whole;
+    auto full = zar_detail::DeflateLoop(again, whole, {}, ZAR_MAX_COMPRESSED_SIZE);
+    EXPECT_FALSE(full.exceededLimit);
+    EXPECT_EQ(static_cast<std::uint64_t>(full.written), whole.Size());
+    EXPECT_EQ(test::indep::Inflate(whole.Bytes()), raw);
+}
+
+TEST(ZarStreams, CompressLoopStepsThroughTheInputIn1024ByteSteps)
+{
+    MemoryStream input(MakeBytes(2500, 7, true));
+    MemoryStream output;
+    std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+    zar_detail::DeflateLoop(input, output, [&](std::int64_t size, std::int64_t position) { steps.emplace_back(size, position); },
+                            ZAR_MAX_COMPRESSED_SIZE);
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{2500, 1024}, {2500, 2048}, {2500, 2500}};
+    EXPECT_EQ(steps, expected);
+}
+
+}  // namespace
+}  // namespace borvik
