@@ -1,0 +1,139 @@
+#include "store/DocumentOperations.h"
+
+#include "platform/FileUtils.h"
+#include "platform/LocalTime.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/DocumentFiles.h"
+#include "store/Messages.h"
+#include "store/SharedState.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace borvik {
+
+namespace {
+
+SqliteConnection& Conn()
+{
+    return Shared().Connection;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + SafeString(text) + "'";
+}
+
+// A version recorded by this check-in, so that it can be taken back.
+struct RecordedVersion {
+    std::int32_t HistId = 0;
+    std::string Path;
+};
+
+// Records the current body as the next history version: the row, then a copy
+// of the body file in the form the row describes. Raises with the reason when
+// either fails, after taking back the row.
+RecordedVersion RecordVersion(TKXSQLQuery& query, std::int32_t FolderID, std::int32_t DocID,
+                              const std::string& previousChange)
+{
+    const std::string id = std::to_string(DocID);
+    const std::int32_t Version =
+        GetIntegerField(Conn(), "select coalesce(max(version_id),0)+1 from document_history where doc_id=" + id);
+    const std::int32_t HistId = GetIntegerField(Conn(), "select coalesce(max(id),0)+1 from document_history");
+
+    query.Close();
+    query.Open();
+    if (query.Eof())
+        throw std::runtime_error("Cannot add history for document " + id);
+    const std::string name = query.FieldByName2("name").AsString();
+    const std::string sql =
+        "INSERT INTO DOCUMENT_HISTORY (ID, DOC_ID, VERSION_ID, NAME, DESCRIPTION, TYPE, DATE_CHANGED, CATEGORY, "
+        "ENCRYPTED, COMPRESSED)  VALUES (" +
+        std::to_string(HistId) + ", " + id + ", " + std::to_string(Version) + ", " + Quoted(name) + ", " +
+        Quoted(query.FieldByName2("description").AsString()) + ", " + Quoted(query.FieldByName2("type").AsString()) +
+        ", " + Quoted(previousChange) + ", " + std::to_string(query.FieldByName2("category").AsInteger()) + ", " +
+        std::to_string(query.FieldByName2("encrypted").AsInteger()) + ", " +
+        std::to_string(query.FieldByName2("compressed").AsInteger()) + ")";
+    if (!DoSQL(Conn(), sql).empty())
+        throw std::runtime_error("Cannot add history for " + name);
+
+    RecordedVersion recorded {HistId,
+                              Shared().FilesDir + std::to_string(FolderID) + "/" + id + "." + std::to_string(Version)};
+    try {
+        CopyFileTo(GetCabinetFileName(DocID, 0), recorded.Path);
+    } catch (const std::exception&) {
+        (void)DoSQL(Conn(), "delete from document_history where id=" + std::to_string(HistId));
+        throw;
+    }
+    return recorded;
+}
+
+void ForgetVersion(const RecordedVersion& version)
+{
+    if (DoSQL(Conn(), "delete from document_history where id=" + std::to_string(version.HistId)).empty())
+        (void)DeleteFileIfExists(version.Path);
+}
+
+void RestoreDateChanged(std::int32_t DocID, const SqlValue& previous)
+{
+    (void)DoSQL(Conn(), "UPDATE DOCUMENT SET DATE_CHANGED=" + (previous.IsNull() ? "NULL" : Quoted(previous.AsString())) +
+                            " WHERE ID=" + std::to_string(DocID));
+}
+
+}  // namespace
+
+// A refused check-in changes nothing: the date, the versions and the body stay
+// as they were and the caller keeps the working copy to try again.
+bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string& FileName)
+{
+    const std::string id = std::to_string(DocID);
+    TKXSQLQuery query(Conn(),
+                      "select name, description, type, encrypted, compressed, history, date_changed, category, link "
+                      "from document where id = " + id,
+                      "qryDocument");
+    query.Open();
+    try {
+        // The watched copy of a document removed meanwhile: no row would name what we stored.
+        if (query.Eof())
+            return false;
+        const bool encrypted = query.FieldByName2("encrypted").AsInteger() != 0;
+        const bool compressed = query.FieldByName2("compressed").AsInteger() != 0;
+        const bool history = query.FieldByName2("history").AsInteger() != 0;
+        const bool link = query.FieldByName2("link").AsInteger() != 0;
+        const SqlValue previousChange = query.FieldByName2("date_changed");
+
+        if (!FileExists(FileName))
+            return false;
+        if (!DoSQL(Conn(), "UPDATE DOCUMENT SET DATE_CHANGED='" + FormatTime14(FileModificationTime(FileName)) +
+                               "' WHERE ID=" + id)
+                 .empty())
+            return false;
+        if (link)
+            return true;
+
+        std::optional<RecordedVersion> version;
+        if (history) {
+            try {
+                version = RecordVersion(query, FolderID, DocID, previousChange.AsString());
+            } catch (const std::exception& e) {
+                // Storing now would overwrite the only copy of the previous content.
+                ShowError("Error adding history", e.what());
+                RestoreDateChanged(DocID, previousChange);
+                return false;
+            }
+        }
+
+        if (CopyDocumentToFolder(FolderID, DocID, FileName, encrypted, compressed, false).empty())
+            return true;
+        if (version)
+            ForgetVersion(*version);
+        RestoreDateChanged(DocID, previousChange);
+        return false;
+    } catch (const std::exception& e) {
+        ShowError("Error creating history file", e.what());
+        return false;
+    }
+}
+
+}  // namespace borvik

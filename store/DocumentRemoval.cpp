@@ -1,0 +1,76 @@
+#include "store/DocumentOperations.h"
+
+#include "platform/FileUtils.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/HistoryQuery.h"
+#include "store/Messages.h"
+#include "store/SharedState.h"
+
+#include <vector>
+
+namespace borvik {
+
+namespace {
+
+void ReportRemovalError(const std::string& error)
+{
+    ShowError("Ooops!", "An error occurred while removing document: " + error);
+}
+
+// The rows go first and the files only once the row that names them is gone,
+// so a failed statement never leaves a row whose file was already deleted.
+void RemoveWholeDocument(std::int32_t DocID)
+{
+    SqliteConnection& conn = Shared().Connection;
+    const std::string id = std::to_string(DocID);
+    std::vector<std::string> paths;
+    if (!FileIsLink(DocID)) {
+        const std::string body = GetCabinetFileName(DocID, 0);
+        for (const HistoryVersion& version : ReadHistory(DocID))
+            paths.push_back(GetCabinetFileName(version.ID, version.VERSION_ID));
+        paths.push_back(body);
+        (void)DoSQL(conn, "delete from document_history where doc_id=" + id);
+    }
+    const std::string R = DoSQL(conn, "delete from document where id=" + id);
+    if (!R.empty()) {
+        ReportRemovalError(R);
+        return;
+    }
+    for (const std::string& path : paths)
+        (void)DeleteFileIfExists(path);
+}
+
+void RemoveOneVersion(std::int32_t HistoryID, std::int32_t Version)
+{
+    SqliteConnection& conn = Shared().Connection;
+    const std::string id = std::to_string(HistoryID);
+    if (FileIsLink(GetIntegerField(conn, "select doc_id from document_history where id=" + id)))
+        return;
+    const std::string path = GetCabinetFileName(HistoryID, Version);
+    const std::string R = DoSQL(conn, "delete from document_history where id=" + id);
+    if (!R.empty()) {
+        ReportRemovalError(R);
+        return;
+    }
+    (void)DeleteFileIfExists(path);
+}
+
+}  // namespace
+
+bool RemoveDocument(std::int32_t DocID, std::int32_t Version)
+{
+    if (Version == 0)
+        RemoveWholeDocument(DocID);
+    else
+        RemoveOneVersion(DocID, Version);
+    return true;
+}
+
+void RemoveFolder(std::int32_t Folder)
+{
+    (void)DoSQL(Shared().Connection, "delete from folder where id=" + std::to_string(Folder));
+    (void)RemoveEmptyDirectory(GetFolderDirName(Folder));
+}
+
+}  // namespace borvik

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace borvik {
+
+// One storing temporary in the system temporary directory: prefix + the lowest
+// free number + ".tmp". It is created exclusively and readable by the user only,
+// so an existing file or link under that name is never followed or reused, and
+// it is removed again when the object goes, whether storing worked or not.
+class StoringTemporary {
+public:
+    explicit StoringTemporary(const std::string& prefix);
+    ~StoringTemporary();
+    StoringTemporary(const StoringTemporary&) = delete;
+    StoringTemporary& operator=(const StoringTemporary&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+    // Fills the (still empty) temporary and closes it.
+    void WriteAll(const std::vector<std::uint8_t>& bytes);
+    // Fills the temporary with the content of `source` and closes it; a source
+    // that cannot be opened raises "Unable to open file \"<source>\"".
+    void CopyFrom(const std::string& source);
+
+private:
+    std::string path_;
+    std::unique_ptr<FileStream> file_;
+};
+
+}  // namespace borvik
