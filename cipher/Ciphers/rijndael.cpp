@@ -140,22 +140,27 @@ void TCrypt_rijndael::EncryptECB(const void* InData, void* OutData) {
         aesni::EncryptBlock(rk, numRounds_, in, out);
         return;
     }
-    std::uint32_t s[4];
-    for (int c = 0; c < 4; ++c) s[c] = LoadColumn(in + 4 * c) ^ rk[0][c];
-    std::uint32_t t[4];
+    std::uint32_t s0 = LoadColumn(in) ^ rk[0][0];
+    std::uint32_t s1 = LoadColumn(in + 4) ^ rk[0][1];
+    std::uint32_t s2 = LoadColumn(in + 8) ^ rk[0][2];
+    std::uint32_t s3 = LoadColumn(in + 12) ^ rk[0][3];
+    // Each output column takes row i from column c + i (ShiftRows).
     for (std::uint32_t r = 1; r < numRounds_; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            t[c] = T1[Byte(s[c], 0)] ^ T2[Byte(s[(c + 1) & 3], 1)] ^ T3[Byte(s[(c + 2) & 3], 2)] ^
-                   T4[Byte(s[(c + 3) & 3], 3)] ^ rk[r][c];
-        }
-        std::memcpy(s, t, sizeof s);
+        const std::uint32_t* k = rk[r];
+        const std::uint32_t t0 = T1[Byte(s0, 0)] ^ T2[Byte(s1, 1)] ^ T3[Byte(s2, 2)] ^ T4[Byte(s3, 3)] ^ k[0];
+        const std::uint32_t t1 = T1[Byte(s1, 0)] ^ T2[Byte(s2, 1)] ^ T3[Byte(s3, 2)] ^ T4[Byte(s0, 3)] ^ k[1];
+        const std::uint32_t t2 = T1[Byte(s2, 0)] ^ T2[Byte(s3, 1)] ^ T3[Byte(s0, 2)] ^ T4[Byte(s1, 3)] ^ k[2];
+        const std::uint32_t t3 = T1[Byte(s3, 0)] ^ T2[Byte(s0, 1)] ^ T3[Byte(s1, 2)] ^ T4[Byte(s2, 3)] ^ k[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
     }
-    for (int c = 0; c < 4; ++c) {
-        t[c] = Column(S[Byte(s[c], 0)], S[Byte(s[(c + 1) & 3], 1)], S[Byte(s[(c + 2) & 3], 2)],
-                      S[Byte(s[(c + 3) & 3], 3)]) ^
-               rk[numRounds_][c];
-    }
-    for (int c = 0; c < 4; ++c) StoreColumn(out + 4 * c, t[c]);
+    const std::uint32_t* k = rk[numRounds_];
+    StoreColumn(out, Column(S[Byte(s0, 0)], S[Byte(s1, 1)], S[Byte(s2, 2)], S[Byte(s3, 3)]) ^ k[0]);
+    StoreColumn(out + 4, Column(S[Byte(s1, 0)], S[Byte(s2, 1)], S[Byte(s3, 2)], S[Byte(s0, 3)]) ^ k[1]);
+    StoreColumn(out + 8, Column(S[Byte(s2, 0)], S[Byte(s3, 1)], S[Byte(s0, 2)], S[Byte(s1, 3)]) ^ k[2]);
+    StoreColumn(out + 12, Column(S[Byte(s3, 0)], S[Byte(s0, 1)], S[Byte(s1, 2)], S[Byte(s2, 3)]) ^ k[3]);
 }
 
 void TCrypt_rijndael::DecryptECB(const void* InData, void* OutData) {
@@ -166,22 +171,27 @@ void TCrypt_rijndael::DecryptECB(const void* InData, void* OutData) {
         aesni::DecryptBlock(drk, numRounds_, in, out);
         return;
     }
-    std::uint32_t s[4];
-    for (int c = 0; c < 4; ++c) s[c] = LoadColumn(in + 4 * c) ^ drk[numRounds_][c];
-    std::uint32_t t[4];
+    std::uint32_t s0 = LoadColumn(in) ^ drk[numRounds_][0];
+    std::uint32_t s1 = LoadColumn(in + 4) ^ drk[numRounds_][1];
+    std::uint32_t s2 = LoadColumn(in + 8) ^ drk[numRounds_][2];
+    std::uint32_t s3 = LoadColumn(in + 12) ^ drk[numRounds_][3];
+    // Each output column takes row i from column c - i (InvShiftRows).
     for (std::uint32_t r = numRounds_ - 1; r >= 1; --r) {
-        for (int c = 0; c < 4; ++c) {
-            t[c] = T5[Byte(s[c], 0)] ^ T6[Byte(s[(c + 3) & 3], 1)] ^ T7[Byte(s[(c + 2) & 3], 2)] ^
-                   T8[Byte(s[(c + 1) & 3], 3)] ^ drk[r][c];
-        }
-        std::memcpy(s, t, sizeof s);
+        const std::uint32_t* k = drk[r];
+        const std::uint32_t t0 = T5[Byte(s0, 0)] ^ T6[Byte(s3, 1)] ^ T7[Byte(s2, 2)] ^ T8[Byte(s1, 3)] ^ k[0];
+        const std::uint32_t t1 = T5[Byte(s1, 0)] ^ T6[Byte(s0, 1)] ^ T7[Byte(s3, 2)] ^ T8[Byte(s2, 3)] ^ k[1];
+        const std::uint32_t t2 = T5[Byte(s2, 0)] ^ T6[Byte(s1, 1)] ^ T7[Byte(s0, 2)] ^ T8[Byte(s3, 3)] ^ k[2];
+        const std::uint32_t t3 = T5[Byte(s3, 0)] ^ T6[Byte(s2, 1)] ^ T7[Byte(s1, 2)] ^ T8[Byte(s0, 3)] ^ k[3];
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
     }
-    for (int c = 0; c < 4; ++c) {
-        t[c] = Column(S5[Byte(s[c], 0)], S5[Byte(s[(c + 3) & 3], 1)], S5[Byte(s[(c + 2) & 3], 2)],
-                      S5[Byte(s[(c + 1) & 3], 3)]) ^
-               drk[0][c];
-    }
-    for (int c = 0; c < 4; ++c) StoreColumn(out + 4 * c, t[c]);
+    const std::uint32_t* k = drk[0];
+    StoreColumn(out, Column(S5[Byte(s0, 0)], S5[Byte(s3, 1)], S5[Byte(s2, 2)], S5[Byte(s1, 3)]) ^ k[0]);
+    StoreColumn(out + 4, Column(S5[Byte(s1, 0)], S5[Byte(s0, 1)], S5[Byte(s3, 2)], S5[Byte(s2, 3)]) ^ k[1]);
+    StoreColumn(out + 8, Column(S5[Byte(s2, 0)], S5[Byte(s1, 1)], S5[Byte(s0, 2)], S5[Byte(s3, 3)]) ^ k[2]);
+    StoreColumn(out + 12, Column(S5[Byte(s3, 0)], S5[Byte(s2, 1)], S5[Byte(s1, 2)], S5[Byte(s0, 3)]) ^ k[3]);
 }
 
 void TCrypt_rijndael::EncryptCBCBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {

@@ -22,6 +22,7 @@ AESNI_TARGET inline void Store(void* p, __m128i x) { _mm_storeu_si128(static_cas
 
 template <int NR>
 AESNI_TARGET void LoadKeys(RoundKeys keys, __m128i (&k)[NR + 1]) {
+#pragma GCC unroll 16
     for (int i = 0; i <= NR; ++i) k[i] = Load(keys[i]);
 }
 
@@ -34,6 +35,7 @@ AESNI_TARGET void WipeKeys(__m128i (&k)[NR + 1]) {
 template <int NR>
 AESNI_TARGET inline __m128i Encrypt1(const __m128i (&k)[NR + 1], __m128i x) {
     x = _mm_xor_si128(x, k[0]);
+#pragma GCC unroll 16
     for (int i = 1; i < NR; ++i) x = _mm_aesenc_si128(x, k[i]);
     return _mm_aesenclast_si128(x, k[NR]);
 }
@@ -41,6 +43,7 @@ AESNI_TARGET inline __m128i Encrypt1(const __m128i (&k)[NR + 1], __m128i x) {
 template <int NR>
 AESNI_TARGET inline __m128i Decrypt1(const __m128i (&k)[NR + 1], __m128i x) {
     x = _mm_xor_si128(x, k[NR]);
+#pragma GCC unroll 16
     for (int i = NR - 1; i >= 1; --i) x = _mm_aesdec_si128(x, k[i]);
     return _mm_aesdeclast_si128(x, k[0]);
 }
@@ -68,35 +71,56 @@ AESNI_TARGET void EncryptCBCN(RoundKeys rk, std::uint8_t* cv, const std::uint8_t
     LoadKeys<NR>(rk, k);
     __m128i chain = Load(cv);
     for (std::size_t b = 0; b < blocks; ++b) {
-        chain = Encrypt1<NR>(k, _mm_xor_si128(Load(in + 16 * b), chain));
+        // The first round key goes in before the chaining value: one xor less on the serial path.
+        __m128i x = _mm_xor_si128(_mm_xor_si128(Load(in + 16 * b), k[0]), chain);
+#pragma GCC unroll 16
+        for (int i = 1; i < NR; ++i) x = _mm_aesenc_si128(x, k[i]);
+        chain = _mm_aesenclast_si128(x, k[NR]);
         Store(out + 16 * b, chain);
     }
     Store(cv, chain);
     WipeKeys<NR>(k);
 }
 
+// Eight blocks side by side hide the latency of the decryption instructions;
+// spelt out so that every lane stays in a register.
+#define BORVIK_LANES(OP) OP(0) OP(1) OP(2) OP(3) OP(4) OP(5) OP(6) OP(7)
+
 template <int NR>
 AESNI_TARGET void DecryptCBCN(RoundKeys drk, std::uint8_t* cv, const std::uint8_t* in, std::uint8_t* out,
                               std::size_t blocks) {
-    constexpr std::size_t kLanes = 8;  // blocks decrypted side by side to hide the instruction latency
     __m128i k[NR + 1];
     LoadKeys<NR>(drk, k);
     __m128i chain = Load(cv);
     std::size_t b = 0;
-    for (; b + kLanes <= blocks; b += kLanes) {
-        __m128i c[kLanes];
-        __m128i x[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            c[j] = Load(in + 16 * (b + j));
-            x[j] = _mm_xor_si128(c[j], k[NR]);
-        }
+    for (; b + 8 <= blocks; b += 8) {
+        const std::uint8_t* src = in + 16 * b;
+        std::uint8_t* dst = out + 16 * b;
+#define BORVIK_LOAD(j)                   \
+    const __m128i c##j = Load(src + 16 * j); \
+    __m128i x##j = _mm_xor_si128(c##j, k[NR]);
+        BORVIK_LANES(BORVIK_LOAD)
+#undef BORVIK_LOAD
+#pragma GCC unroll 16
         for (int i = NR - 1; i >= 1; --i) {
-            for (std::size_t j = 0; j < kLanes; ++j) x[j] = _mm_aesdec_si128(x[j], k[i]);
+            const __m128i key = k[i];
+#define BORVIK_ROUND(j) x##j = _mm_aesdec_si128(x##j, key);
+            BORVIK_LANES(BORVIK_ROUND)
+#undef BORVIK_ROUND
         }
-        for (std::size_t j = 0; j < kLanes; ++j) x[j] = _mm_aesdeclast_si128(x[j], k[0]);
-        Store(out + 16 * b, _mm_xor_si128(x[0], chain));
-        for (std::size_t j = 1; j < kLanes; ++j) Store(out + 16 * (b + j), _mm_xor_si128(x[j], c[j - 1]));
-        chain = c[kLanes - 1];
+#define BORVIK_LAST(j) x##j = _mm_aesdeclast_si128(x##j, k[0]);
+        BORVIK_LANES(BORVIK_LAST)
+#undef BORVIK_LAST
+        // Every input block is already in a register, so writing in place is safe.
+        Store(dst, _mm_xor_si128(x0, chain));
+        Store(dst + 16, _mm_xor_si128(x1, c0));
+        Store(dst + 32, _mm_xor_si128(x2, c1));
+        Store(dst + 48, _mm_xor_si128(x3, c2));
+        Store(dst + 64, _mm_xor_si128(x4, c3));
+        Store(dst + 80, _mm_xor_si128(x5, c4));
+        Store(dst + 96, _mm_xor_si128(x6, c5));
+        Store(dst + 112, _mm_xor_si128(x7, c6));
+        chain = c7;
     }
     for (; b < blocks; ++b) {
         const __m128i c = Load(in + 16 * b);
@@ -106,6 +130,8 @@ AESNI_TARGET void DecryptCBCN(RoundKeys drk, std::uint8_t* cv, const std::uint8_
     Store(cv, chain);
     WipeKeys<NR>(k);
 }
+
+#undef BORVIK_LANES
 
 [[noreturn]] void BadRounds() { throw std::logic_error("Rijndael: unsupported round count"); }
 
