@@ -1,0 +1,102 @@
+#include "frontend/MainForm.h"
+
+#include "frontend/HandlerGuard.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace borvik {
+
+TMainForm* MainForm = nullptr;
+bool CONTINUE = true;
+bool USEPWD = false;
+
+TMainForm::TMainForm()
+{
+    // One window per run: the flags of the run start afresh with it.
+    CONTINUE = true;
+    USEPWD = false;
+    setObjectName("MainForm");
+    setWindowTitle("Borvik");
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+
+    BuildMenus();
+    BuildLayout();
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::RequestTerminate()
+{
+    terminateRequested_ = true;
+    QCoreApplication::quit();
+}
+
+void TMainForm::RunFormCreate()
+{
+    if (!Guarded([this] { FormCreate(); }) || !CONTINUE) {
+        CONTINUE = false;
+        RequestTerminate();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (CONTINUE)
+        Timer1->start();
+}
+
+void TMainForm::FormActivate()
+{
+    setWindowTitle("Borvik");
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    // No question at exit.
+    return true;
+}
+
+void TMainForm::Timer1Timer()
+{
+    CheckChangedFiles();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Only the program's own show, not the window coming back from the task bar.
+    if (!event->spontaneous())
+        Guarded([this] { FormShow(); });
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([this] { FormActivate(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = true;
+    Guarded([&] { mayClose = FormCloseQuery(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    Guarded([this] { FormClose(); });
+    event->accept();
+}
+
+}  // namespace borvik

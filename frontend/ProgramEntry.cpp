@@ -1,0 +1,22 @@
+#include "frontend/ProgramEntry.h"
+
+#include "frontend/MainForm.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace borvik {
+
+int RunBorvik(QApplication& app)
+{
+    auto form = std::make_unique<TMainForm>();
+    MainForm = form.get();
+    form->RunFormCreate();
+    if (form->TerminateRequested())
+        return 0;
+    form->show();
+    return app.exec();
+}
+
+}  // namespace borvik

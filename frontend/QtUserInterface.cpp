@@ -1,0 +1,143 @@
+#include "frontend/QtUserInterface.h"
+
+#include "frontend/ConfigForm.h"
+#include "frontend/ProgressForm.h"
+#include "store/SharedState.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace borvik {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// A message box with no owner, run modally; answers the button it closed with.
+QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const std::string& title, const std::string& message,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape)
+{
+    QMessageBox box(icon, Q(title), Q(message), buttons);
+    box.setEscapeButton(escape);
+    int answer = box.exec();
+    // Closing the box by its title bar gives the escape button's answer.
+    return static_cast<QMessageBox::StandardButton>(answer);
+}
+
+}  // namespace
+
+QtUserInterface::QtUserInterface()
+{
+    Shared().UI = this;
+}
+
+QtUserInterface::~QtUserInterface()
+{
+    if (Shared().UI == this)
+        Shared().UI = nullptr;
+    while (busyCount_-- > 0)
+        QApplication::restoreOverrideCursor();
+}
+
+void QtUserInterface::ShowError(const std::string& title, const std::string& message)
+{
+    RunBox(QMessageBox::Critical, title, message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtUserInterface::Confirm(const std::string& title, const std::string& message)
+{
+    return RunBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+UserInterface::Answer QtUserInterface::AskYesNoIgnore(const std::string& title, const std::string& message)
+{
+    switch (RunBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore,
+                   QMessageBox::No)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::Ignore:
+        return Answer::Ignore;
+    default:
+        return Answer::No;
+    }
+}
+
+void QtUserInterface::ShowNotice(const std::string& message)
+{
+    RunBox(QMessageBox::NoIcon, "", message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtUserInterface::ShowInformation(const std::string& title, const std::string& message)
+{
+    RunBox(QMessageBox::Information, title, message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtUserInterface::ShowProgress(const std::string& what)
+{
+    if (!progressForm_)
+        progressForm_ = std::make_unique<TProgressForm>();
+    progressForm_->lblWhat->setText(Q(what));
+    progressForm_->lblWhat->adjustSize();
+    progressForm_->show();
+}
+
+void QtUserInterface::HideProgress()
+{
+    if (progressForm_)
+        progressForm_->hide();
+}
+
+void QtUserInterface::ProcessEvents()
+{
+    QApplication::processEvents();
+}
+
+void QtUserInterface::SetBusyCursor(bool busy)
+{
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++busyCount_;
+    } else if (busyCount_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --busyCount_;
+    }
+}
+
+std::optional<std::string> QtUserInterface::AskPassword(const std::string& caption, const std::string& prompt)
+{
+    QInputDialog box;
+    box.setObjectName("PasswordBox");
+    box.setWindowTitle(Q(caption));
+    box.setLabelText(Q(prompt));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue().toStdString();
+}
+
+std::optional<std::string> QtUserInterface::AskDataLocation(const std::string& suggested)
+{
+    TConfigForm dialog;
+    dialog.eLocation->setText(Q(suggested));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.eLocation->text().toStdString();
+}
+
+bool QtUserInterface::OpenWithDesktop(const std::string& pathOrAddress)
+{
+    QUrl target = pathOrAddress.rfind('/', 0) == 0 ? QUrl::fromLocalFile(Q(pathOrAddress)) : QUrl(Q(pathOrAddress));
+    return QDesktopServices::openUrl(target);
+}
+
+}  // namespace borvik
