@@ -26,6 +26,7 @@ std::size_t ReadUpTo(Stream& input, std::uint8_t* buffer, std::size_t count)
 namespace {
 
 constexpr int kWindowBits = 15;
+constexpr std::size_t kInflateStage = 64 * 1024;
 constexpr int kMemLevel = 8;
 
 class DeflateState {
@@ -110,13 +111,25 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
     return result;
 }
 
-std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep)
+std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest)
 {
     InflateState state;
     z_stream& z = state.z;
     std::uint8_t in[MAX_IN_BUF_SIZE];
-    std::uint8_t out[MAX_OUT_BUF_SIZE];
+    // Inflated bytes gather here and go out in large writes; zlib's answers
+    // and the steps through the input are the same as with a small buffer.
+    std::vector<std::uint8_t> out(kInflateStage);
+    std::size_t filled = 0;
     std::int64_t written = 0;
+    auto flushOut = [&] {
+        if (filled == 0)
+            return;
+        output.WriteBuffer(out.data(), filled);
+        if (digest)
+            digest->Update(out.data(), filled);
+        written += static_cast<std::int64_t>(filled);
+        filled = 0;
+    };
 
     input.Seek(0);
     const std::uint64_t size = input.Size();
@@ -130,21 +143,22 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep)
 
         int rc = Z_OK;
         do {
-            z.next_out = out;
-            z.avail_out = static_cast<uInt>(MAX_OUT_BUF_SIZE);
+            if (filled == out.size())
+                flushOut();
+            z.next_out = out.data() + filled;
+            z.avail_out = static_cast<uInt>(out.size() - filled);
             rc = inflate(&z, flush);
-            std::size_t have = MAX_OUT_BUF_SIZE - z.avail_out;
-            if (have > 0) {
-                output.WriteBuffer(out, have);
-                written += static_cast<std::int64_t>(have);
-            }
+            filled = out.size() - z.avail_out;
         } while (rc != Z_STREAM_END && z.avail_out == 0);
 
-        if (onStep)
+        if (onStep) {
+            flushOut();  // a progress handler sees everything inflated so far
             onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(input.Position()));
+        }
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
+    flushOut();
     return written;
 }
 

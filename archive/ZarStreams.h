@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ZarDigest.h"
 #include "archive/ZarFormat.h"
 #include "platform/Md5.h"
 #include "platform/Stream.h"
@@ -40,8 +41,9 @@ struct DeflateResult {
 // bytes would be produced.
 DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep, std::int64_t limit);
 
-// The inflate loop shared by ExtractStream and the reader.
-std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep);
+// The inflate loop shared by ExtractStream and the reader; `digest`, when
+// given, receives every byte written to the output.
+std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest = nullptr);
 
 }  // namespace zar_detail
 

@@ -358,6 +358,27 @@ TEST(ZarReadArchive, ProgressCountsThe1024ByteStepsOfCompressedInput)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST(ZarReadArchive, LargeEntriesAreCheckedLikeSmallOnes)
+{
+    Bytes big = MakeBytes(3u << 20, 26, false);  // several MiB of compressed bytes
+    Bytes bytes = indep::WriteArchive({{"big", big}});
+    {
+        MemoryStream stream(bytes);
+        TZarReadArchive reader(stream);
+        MemoryStream out;
+        reader.ExtractFileToStream(0, out);
+        EXPECT_EQ(out.Bytes(), big);
+    }
+    bytes[EntryStart(bytes, 0) + 2'000'000] ^= 0x40;
+    MemoryStream stream(bytes);
+    TZarReadArchive reader(stream);
+    MemoryStream out;
+    std::string message;
+    EXPECT_EQ(Classify([&] { reader.ExtractFileToStream(0, out); }, &message), Outcome::Checksum);
+    EXPECT_EQ(message, "ZLibError(3) Saved=" + DigestToHex(Md5::Of(big.data(), big.size())) +
+                           " Found=" + DigestToHex(Md5::Of(out.Memory(), out.Bytes().size())));
+}
+
 TEST(ZarReadArchive, RefusesToExtractIntoItsOwnStream)
 {
     Built b = Base();

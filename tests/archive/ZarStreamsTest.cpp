@@ -106,5 +106,28 @@ TEST(ZarStreams, CompressLoopStepsThroughTheInputIn1024ByteSteps)
     EXPECT_EQ(steps, expected);
 }
 
+TEST(ZarStreams, DigestOnTheHelperThreadEqualsTheDirectOne)
+{
+    Bytes raw = MakeBytes(3 * 256 * 1024 + 77, 8, false);
+    for (std::size_t size : {0u, 1u, 262144u, 262145u, 4u * 262144u, 3u * 262144u + 77u}) {
+        for (std::size_t step : {1000u, 65536u, 300000u}) {
+            zar_detail::StreamingMd5 background(true);
+            zar_detail::StreamingMd5 direct(false);
+            for (std::size_t at = 0; at < size; at += step) {
+                std::size_t count = std::min(step, size - at);
+                background.Update(raw.data() + at, count);
+                direct.Update(raw.data() + at, count);
+            }
+            Bytes part(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(size));
+            auto expected = test::indep::Md5Of(part);
+            Md5Digest fromBackground = background.Final();
+            EXPECT_TRUE(std::equal(fromBackground.begin(), fromBackground.end(), expected.begin())) << size << "/" << step;
+            EXPECT_EQ(direct.Final(), fromBackground);
+        }
+    }
+    zar_detail::StreamingMd5 abandoned(true);  // freed without Final
+    abandoned.Update(raw.data(), raw.size());
+}
+
 }  // namespace
 }  // namespace borvik

@@ -1,0 +1,119 @@
+#include "archive/ZarDigest.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace borvik::zar_detail {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr std::size_t kChunkCount = 4;
+
+}  // namespace
+
+StreamingMd5::StreamingMd5(bool background) : background_(background)
+{
+    if (!background_)
+        return;
+    chunks_.resize(kChunkCount);
+    for (auto& chunk : chunks_)
+        chunk.bytes.resize(kChunkSize);
+    for (std::size_t i = 1; i < kChunkCount; ++i)
+        free_.push_back(i);
+    filling_ = 0;
+    worker_ = std::thread([this] { Run(); });
+}
+
+StreamingMd5::~StreamingMd5()
+{
+    Stop();
+}
+
+void StreamingMd5::Stop()
+{
+    if (!worker_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void StreamingMd5::Run()
+{
+    for (;;) {
+        std::size_t index = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (queued_.empty())
+                return;  // stopping, and nothing left to digest
+            index = queued_.front();
+        }
+        Chunk& chunk = chunks_[index];
+        try {
+            if (!failure_)
+                md5_.Update(chunk.bytes.data(), chunk.used);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queued_.pop_front();
+            chunk.used = 0;
+            free_.push_back(index);
+        }
+        changed_.notify_all();
+    }
+}
+
+// Hands the filling chunk to the helper and waits for a free one.
+void StreamingMd5::Queue()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    queued_.push_back(filling_);
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !free_.empty(); });
+    filling_ = free_.back();
+    free_.pop_back();
+}
+
+void StreamingMd5::Update(const std::uint8_t* data, std::size_t count)
+{
+    if (!background_) {
+        md5_.Update(data, count);
+        return;
+    }
+    while (count > 0) {
+        Chunk& chunk = chunks_[filling_];
+        std::size_t step = std::min(count, chunk.bytes.size() - chunk.used);
+        std::memcpy(chunk.bytes.data() + chunk.used, data, step);
+        chunk.used += step;
+        data += step;
+        count -= step;
+        if (chunk.used == chunk.bytes.size())
+            Queue();
+    }
+}
+
+Md5Digest StreamingMd5::Final()
+{
+    if (background_) {
+        if (chunks_[filling_].used > 0)
+            Queue();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return queued_.empty(); });
+        }
+        Stop();
+        background_ = false;
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+    return md5_.Final();
+}
+
+}  // namespace borvik::zar_detail

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Md5.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace borvik::zar_detail {
+
+// MD5 of bytes as they are produced. For large content the digest runs on a
+// helper thread, beside the zlib work on the caller's thread, so that
+// unpacking a large entry costs little more than inflating it. Nothing the
+// caller sees changes: the events still run on the caller's thread.
+class StreamingMd5 {
+public:
+    explicit StreamingMd5(bool background);
+    ~StreamingMd5();
+    StreamingMd5(const StreamingMd5&) = delete;
+    StreamingMd5& operator=(const StreamingMd5&) = delete;
+
+    void Update(const std::uint8_t* data, std::size_t count);
+    // Waits for the helper to catch up; raises what it raised, if anything.
+    [[nodiscard]] Md5Digest Final();
+
+private:
+    struct Chunk {
+        std::vector<std::uint8_t> bytes;
+        std::size_t used = 0;
+    };
+
+    void Run();
+    void Queue();
+    void Stop();
+
+    Md5 md5_;
+    bool background_;
+    std::vector<Chunk> chunks_;
+    std::size_t filling_ = 0;        // the chunk Update copies into
+    std::deque<std::size_t> queued_; // chunks waiting for the helper
+    std::vector<std::size_t> free_;  // chunks ready to be filled
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread worker_;
+};
+
+}  // namespace borvik::zar_detail
