@@ -100,6 +100,7 @@ void TMainForm::BuildLayout()
     vtFiles = new QTreeWidget(RightPanel);
     vtFiles->setObjectName("vtFiles");
     vtFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vtFiles->setHeaderLabel(QString());  // the columns come with the document list
     DocumentDetailsBox = NewDetailsBox("DocumentDetailsBox", mFileDetails, "mFileDetails", RightPanel);
     FillPanel(*RightPanel, Panel3, vtFiles, DocumentDetailsBox);
 

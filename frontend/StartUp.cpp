@@ -22,11 +22,11 @@ namespace {
 constexpr char kPasswordOnMarker[] = "Lumpa5842";
 constexpr char kPasswordOffMarker[] = "Sprokel2695";
 
-// A stored value that cannot even be deciphered is as unusable as a wrong one.
-std::string DecipheredSetting(const std::string& section, const std::string& key)
+// A switch value that cannot even be deciphered is as unusable as a wrong one.
+std::string DecipheredSwitch()
 {
     try {
-        return DecryptString(Shared().BorvikConfigFile->GetString(section, key, ""));
+        return DecryptString(Shared().BorvikConfigFile->GetString("Preferences", "TimerDelay", ""));
     } catch (const std::exception&) {
         return "";
     }
@@ -85,7 +85,7 @@ bool TMainForm::Configure()
     if (!DirectoryExists(run.FilesDir))
         (void)ForceDirectories(run.FilesDir);
 
-    const std::string passwordSwitch = DecipheredSetting("Preferences", "TimerDelay");
+    const std::string passwordSwitch = DecipheredSwitch();
     if (passwordSwitch != kPasswordOnMarker && passwordSwitch != kPasswordOffMarker) {
         ShowError("Ooooops!!", "Data corruption detected! Borvik cannot continue - please contact support!");
         CONTINUE = false;
@@ -95,7 +95,9 @@ bool TMainForm::Configure()
     USEPWD = passwordSwitch == kPasswordOnMarker;
 
     if (USEPWD) {
-        CONTINUE = Login(DecipheredSetting("Preferences", "TimerHash"));
+        // A password value that cannot be deciphered must not become the empty
+        // password: its error ends the start-up.
+        CONTINUE = Login(DecryptString(config.GetString("Preferences", "TimerHash", "")));
         if (!CONTINUE) {
             RequestTerminate();
             return false;

@@ -8,6 +8,7 @@
 #include "store/SharedState.h"
 #include "store/StringCipher.h"
 #include "tests/frontend/FrontendTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QTest>
 #include <QTimer>
@@ -177,6 +178,27 @@ private slots:
         QVERIFY(CONTINUE);
         QCOMPARE(FolderRows(location + "default.db"), 0);
         QCOMPARE(S(DecryptString(env.Setting("Preferences", "TimerDelay").value_or(""))), QString("Sprokel2695"));
+    }
+
+    void AnErrorDuringStartUpIsShownAndEndsIt()
+    {
+        StartUpEnvironment env;
+        const std::string location = env.Dir().Path() + "data/";
+        env.SetSetting("FileList", "Column0", "120");
+        const std::string before = ReadTextFile(env.ConfigFile());
+        env.Ui().AnswerDataLocation(location);
+        std::unique_ptr<TMainForm> form;
+        {
+            FileSizeLimit fullDisk(before.size() + 8);  // the settings file cannot grow
+            form = Start();
+        }
+        QVERIFY(Stopped(*form));
+        QCOMPARE(env.Ui().Log().size(), std::size_t(2));
+        QVERIFY(env.Ui().Log().at(1).rfind("ShowError(Error|", 0) == 0);
+        QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
+        QVERIFY(!FileExists(location + "default.db"));
+        form->close();
+        QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
     }
 
     void UnreadablePasswordSwitchStopsBeforeTheDatabase()
