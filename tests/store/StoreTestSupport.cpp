@@ -23,6 +23,8 @@ DocumentCabinet::DocumentCabinet()
     (void)ForceDirectories(tempDir_);
     (void)ForceDirectories(cabinet_.Dir() / "outside");
     ENCRYPTION_KEY = kPassPhrase;
+    // A test cabinet needs no protection against power loss; this keeps the suite quick.
+    cabinet_.Exec("PRAGMA synchronous=OFF");
     SetClockForTesting([] { return UnixSeconds {kClock}; });
 }
 
