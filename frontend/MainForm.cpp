@@ -3,7 +3,6 @@
 #include "frontend/HandlerGuard.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -38,8 +37,9 @@ TMainForm::~TMainForm()
 
 void TMainForm::RequestTerminate()
 {
+    // Start-up runs before the event loop does: the program entry sees the
+    // request and ends without showing the window or entering the loop.
     terminateRequested_ = true;
-    QCoreApplication::quit();
 }
 
 void TMainForm::RunFormCreate()

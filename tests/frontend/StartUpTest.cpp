@@ -1,5 +1,7 @@
+#include "frontend/ConfigForm.h"
 #include "frontend/DisclaimerForm.h"
 #include "frontend/MainForm.h"
+#include "frontend/QtUserInterface.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/Database.h"
@@ -10,6 +12,9 @@
 #include "tests/frontend/FrontendTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -123,6 +128,57 @@ private slots:
         QCOMPARE(second->size(), QSize(900, 640));
         QCOMPARE(FolderRows(location + "default.db"), 4);  // no second set of seed rows
         second->close();
+    }
+
+    void FirstRunThroughTheRealDialogs()
+    {
+        // Quit answered No, then Yes: start-up ends and nothing is written.
+        {
+            StartUpEnvironment env;
+            QtUserInterface ui;
+            QStringList questions;
+            bool stillOpenAfterNo = false;
+            AnswerDisclaimer(true);
+            WhenModal<TConfigForm>([&](TConfigForm* dialog) {
+                WhenModal<QMessageBox>([&](QMessageBox* box) {
+                    questions << box->windowTitle();
+                    box->button(QMessageBox::No)->click();
+                });
+                ClickButton(*dialog, "BitBtn1");
+                stillOpenAfterNo = dialog->isVisible();
+                WhenModal<QMessageBox>([&](QMessageBox* box) {
+                    questions << box->windowTitle();
+                    box->button(QMessageBox::Yes)->click();
+                });
+                ClickButton(*dialog, "BitBtn1");
+            });
+            auto form = Start();
+            QVERIFY(Stopped(*form));
+            QVERIFY(stillOpenAfterNo);
+            QCOMPARE(questions, (QStringList {"Quit Borvik?", "Quit Borvik?"}));
+            QVERIFY(!env.ConfigExists());
+            QVERIFY(!PathExists(env.Dir().Path() + "home/Borvik"));
+        }
+        // The suggested location accepted unchanged.
+        {
+            StartUpEnvironment env;
+            QtUserInterface ui;
+            const std::string suggested = env.Dir().Path() + "home/Borvik/Data/";
+            QString offered;
+            AnswerDisclaimer(true);
+            WhenModal<TConfigForm>([&](TConfigForm* dialog) {
+                offered = dialog->eLocation->text();
+                WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+                ClickButton(*dialog, "BitBtn2");
+            });
+            auto form = Start();
+            QVERIFY(!form->TerminateRequested());
+            QCOMPARE(offered, S(suggested));
+            QCOMPARE(S(env.Setting("Main", "DataPath")), S(suggested + "default/"));
+            QCOMPARE(S(env.Setting("Main", "DBName")), S(suggested + "default.db"));
+            QCOMPARE(FolderRows(suggested + "default.db"), 3);
+            form->close();
+        }
     }
 
     void DeclinedDisclaimerWritesNothing()
