@@ -10,7 +10,8 @@ namespace borvik {
 
 void TMainForm::FormClose()
 {
-    if (!CONTINUE)
+    // After a start-up that stopped there is nothing to store or clean.
+    if (!CONTINUE || !Shared().BorvikConfigFile)
         return;
     Timer1->stop();
     // A settings file that cannot be written is reported, and the close goes on.
