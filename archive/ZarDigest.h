@@ -17,6 +17,9 @@ namespace borvik::zar_detail {
 // helper thread, beside the zlib work on the caller's thread, so that
 // unpacking a large entry costs little more than inflating it. Nothing the
 // caller sees changes: the events still run on the caller's thread.
+// Below this many bytes a helper thread for the digest is not worth starting.
+constexpr std::uint64_t kBackgroundDigestFrom = 256 * 1024;
+
 class StreamingMd5 {
 public:
     explicit StreamingMd5(bool background);

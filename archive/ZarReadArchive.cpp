@@ -14,9 +14,6 @@ namespace {
 const char* const kCorruptToc = "corrupted table of contents";
 const char* const kCorruptFile = "corrupt file or not a correct file type";
 
-// Below this many compressed bytes a helper thread for the digest is not worth starting.
-constexpr std::uint64_t kBackgroundDigestFrom = 256 * 1024;
-
 // Copies `count` bytes at `position` of the stream into memory, after making
 // sure the stream holds them, so that no allocation trusts a stored number.
 std::vector<std::uint8_t> CopyRange(Stream& stream, std::int64_t position, std::int64_t count)
@@ -145,7 +142,7 @@ void TZarReadArchive::ExtractFileToStream(std::int32_t index, Stream& destinatio
         onStep = [this](std::int64_t size, std::int64_t position) { FOnExtract(*this, size, position); };
     // The digest is taken of the bytes as they are written to the destination,
     // which from position 0 of an emptied stream is its whole content.
-    zar_detail::StreamingMd5 digest(packed.Size() >= kBackgroundDigestFrom);
+    zar_detail::StreamingMd5 digest(packed.Size() >= zar_detail::kBackgroundDigestFrom);
     zar_detail::InflateLoop(packed, destination, onStep, &digest);
     const Md5Digest found = digest.Final();
     if (found != entry.MD5Sum)

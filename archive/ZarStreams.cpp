@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kWindowBits = 15;
 constexpr std::size_t kInflateStage = 64 * 1024;
+constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr int kMemLevel = 8;
 
 class DeflateState {
@@ -68,23 +69,33 @@ public:
 DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep, std::int64_t limit)
 {
     DeflateResult result;
-    Md5 digest;
+    input.Seek(0);
+    const std::uint64_t size = input.Size();
+    StreamingMd5 digest(size >= kBackgroundDigestFrom);
     DeflateState state;
     z_stream& z = state.z;
-    std::uint8_t in[MAX_IN_BUF_SIZE];
+    // The input is read in large blocks and handed to deflate in 1024-byte steps.
+    std::vector<std::uint8_t> block(kReadBlock);
+    std::size_t blockLength = 0;
+    std::size_t blockUsed = 0;
+    std::uint64_t consumed = 0;
     std::uint8_t out[MAX_OUT_BUF_SIZE];
 
-    input.Seek(0);
-    std::uint64_t size = input.Size();
-    while (input.Position() < size) {
-        std::size_t got = ReadUpTo(input, in, MAX_IN_BUF_SIZE);
-        if (got == 0)
-            throw StreamError("Stream read error");  // the input shrank while being read
-        digest.Update(in, got);
-        z.next_in = in;
-        z.avail_in = static_cast<uInt>(got);
-        size = input.Size();
-        int flush = input.Position() >= size ? Z_FINISH : Z_NO_FLUSH;
+    while (consumed < size) {
+        if (blockUsed == blockLength) {
+            auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, size - consumed));
+            blockLength = ReadUpTo(input, block.data(), wanted);
+            blockUsed = 0;
+            if (blockLength < wanted)
+                throw StreamError("Stream read error");  // the input shrank while being read
+            digest.Update(block.data(), blockLength);
+        }
+        std::size_t step = std::min(MAX_IN_BUF_SIZE, blockLength - blockUsed);
+        z.next_in = block.data() + blockUsed;
+        z.avail_in = static_cast<uInt>(step);
+        blockUsed += step;
+        consumed += step;
+        int flush = consumed >= size ? Z_FINISH : Z_NO_FLUSH;
 
         int rc = Z_OK;
         do {
@@ -103,7 +114,7 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
         } while (z.avail_out == 0);
 
         if (onStep)
-            onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(input.Position()));
+            onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(consumed));
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
@@ -115,7 +126,9 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
 {
     InflateState state;
     z_stream& z = state.z;
-    std::uint8_t in[MAX_IN_BUF_SIZE];
+    // Without a progress handler nobody can tell the steps apart, so the
+    // input goes to inflate in larger steps, which is quicker.
+    std::vector<std::uint8_t> in(onStep ? MAX_IN_BUF_SIZE : kReadBlock);
     // Inflated bytes gather here and go out in large writes; zlib's answers
     // and the steps through the input are the same as with a small buffer.
     std::vector<std::uint8_t> out(kInflateStage);
@@ -134,10 +147,10 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
     input.Seek(0);
     const std::uint64_t size = input.Size();
     while (input.Position() < size) {
-        std::size_t got = ReadUpTo(input, in, MAX_IN_BUF_SIZE);
+        std::size_t got = ReadUpTo(input, in.data(), in.size());
         if (got == 0)
             throw StreamError("Stream read error");
-        z.next_in = in;
+        z.next_in = in.data();
         z.avail_in = static_cast<uInt>(got);
         int flush = input.Position() >= size ? Z_FINISH : Z_SYNC_FLUSH;
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -161,14 +162,18 @@ void BM_Compress2(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
-void BM_ReaderExtract(benchmark::State& state)
+// Reused: the destination keeps its memory from one run to the next, as the
+// reused output buffer of BM_Uncompress does. Fresh: a new destination each run.
+void ReaderExtract(benchmark::State& state, bool reuse)
 {
     borvik::MemoryStream archive(Archive());
+    borvik::MemoryStream reused;
     std::int64_t peak = 0;
     for (auto _ : state) {
         std::int64_t before = g_live.load();
         g_peak.store(before);
-        borvik::MemoryStream out;
+        borvik::MemoryStream fresh;
+        borvik::MemoryStream& out = reuse ? reused : fresh;
         borvik::TZarReadArchive reader(archive);
         reader.ExtractFileToStream(0, out);
         if (out.Size() != kSize)
@@ -176,31 +181,61 @@ void BM_ReaderExtract(benchmark::State& state)
         peak = std::max(peak, g_peak.load() - before);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-    state.counters["peak_heap_x_input"] = static_cast<double>(peak) / kSize;
-    state.counters["ratio"] = static_cast<double>(Archive().size()) / kSize;
-    g_peakRatio["reader"] = static_cast<double>(peak) / kSize;
+    state.counters["compressed_x_input"] = static_cast<double>(Archive().size()) / kSize;
+    if (!reuse) {
+        state.counters["peak_heap_x_input"] = static_cast<double>(peak) / kSize;
+        g_peakRatio["reader"] = static_cast<double>(peak) / kSize;
+    }
 }
 
-void BM_Uncompress(benchmark::State& state)
+void BM_ReaderExtractReused(benchmark::State& state) { ReaderExtract(state, true); }
+void BM_ReaderExtractFresh(benchmark::State& state) { ReaderExtract(state, false); }
+
+const Bytes& Packed()
 {
-    const Bytes& input = Input();
-    uLongf packedLength = compressBound(kSize);
-    Bytes packed(packedLength);
-    compress2(packed.data(), &packedLength, input.data(), kSize, 6);
+    static const Bytes packed = [] {
+        uLongf length = compressBound(kSize);
+        Bytes out(length);
+        if (compress2(out.data(), &length, Input().data(), kSize, 6) != Z_OK)
+            std::abort();
+        out.resize(length);
+        return out;
+    }();
+    return packed;
+}
+
+void BM_UncompressReused(benchmark::State& state)
+{
+    const Bytes& packed = Packed();
     Bytes out(kSize);
     for (auto _ : state) {
         uLongf length = kSize;
-        if (uncompress(out.data(), &length, packed.data(), packedLength) != Z_OK || length != kSize)
+        if (uncompress(out.data(), &length, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || length != kSize)
             state.SkipWithError("uncompress failed");
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
+void BM_UncompressFresh(benchmark::State& state)
+{
+    const Bytes& packed = Packed();
+    for (auto _ : state) {
+        std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[kSize]);
+        uLongf length = kSize;
+        if (uncompress(out.get(), &length, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || length != kSize)
+            state.SkipWithError("uncompress failed");
+        benchmark::DoNotOptimize(out.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
 BENCHMARK(BM_WriterCreateArchive)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ReaderExtract)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Uncompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReaderExtractReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UncompressReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReaderExtractFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UncompressFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Keeps each benchmark's time per iteration to print the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -228,7 +263,10 @@ int main(int argc, char** argv)
         return a == reporter.seconds.end() || b == reporter.seconds.end() ? 0.0 : b->second / a->second;
     };
     std::printf("\nwriter throughput / compress2:  %.3f (target >= 0.9)\n", ratio("BM_WriterCreateArchive", "BM_Compress2"));
-    std::printf("reader throughput / uncompress: %.3f (target >= 0.8)\n", ratio("BM_ReaderExtract", "BM_Uncompress"));
+    std::printf("reader throughput / uncompress, output memory reused: %.3f (target >= 0.8)\n",
+                ratio("BM_ReaderExtractReused", "BM_UncompressReused"));
+    std::printf("reader throughput / uncompress, fresh output memory:  %.3f (target >= 0.8)\n",
+                ratio("BM_ReaderExtractFresh", "BM_UncompressFresh"));
     for (const auto& [name, value] : g_peakRatio)
         std::printf("%s peak heap: %.2f x input\n", name.c_str(), value);
     ::unlink(InputFile().c_str());

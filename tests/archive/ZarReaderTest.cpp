@@ -379,6 +379,33 @@ TEST(ZarReadArchive, LargeEntriesAreCheckedLikeSmallOnes)
                            " Found=" + DigestToHex(Md5::Of(out.Memory(), out.Bytes().size())));
 }
 
+TEST(ZarReadArchive, ProgressHandlerDoesNotChangeWhatIsUnpacked)
+{
+    // Without a handler the reader inflates in larger steps; damaged entries
+    // must still unpack to exactly the same bytes.
+    Bytes content = MakeBytes(400000, 27, true);
+    Bytes clean = indep::WriteArchive({{"e", content}});
+    const std::size_t start = EntryStart(clean, 0);
+    const std::size_t end = EntryEnd(clean, 0);
+    auto cancel = [](TZarReadArchive&, std::int32_t& code, std::string) { code = 0; };
+    for (std::size_t offset : {std::size_t {0}, std::size_t {1}, std::size_t {1023}, std::size_t {1024}, std::size_t {5000},
+                               (end - start) / 2, end - start - 5, end - start - 1}) {
+        Bytes damaged = clean;
+        damaged[start + offset] ^= 0x21;
+        MemoryStream stream(damaged);
+        TZarReadArchive reader(stream, cancel);
+        MemoryStream quiet;
+        reader.ExtractFileToStream(0, quiet);
+        int steps = 0;
+        reader.SetOnExtract([&](TZarReadArchive&, std::int64_t, std::int64_t) { ++steps; });
+        MemoryStream watched;
+        reader.ExtractFileToStream(0, watched);
+        EXPECT_EQ(quiet.Bytes(), watched.Bytes()) << offset;
+        EXPECT_GE(steps, 1) << offset;  // inflating stops at the first zlib error
+        EXPECT_LE(steps, static_cast<int>((end - start + 1023) / 1024)) << offset;
+    }
+}
+
 TEST(ZarReadArchive, RefusesToExtractIntoItsOwnStream)
 {
     Built b = Base();
