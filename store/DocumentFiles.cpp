@@ -9,6 +9,7 @@
 #include "store/StoringTemporary.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
+#include "store/UserInterface.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,10 +25,11 @@ SqliteConnection& Conn()
     return Shared().Connection;
 }
 
-// Encrypted first, compressed second. The encrypted bytes are made from the
-// source in memory, so no plain copy of the document is ever written to the
-// temporary directory; each result reaches the body only through a fresh file
-// renamed over it, so a failure keeps the previous body whole.
+// Encrypted first, compressed second, each on a storing temporary of its own.
+// The encryption reads the source and writes only the encrypted bytes, so no
+// plain copy of the document is ever put in the temporary directory; the
+// result reaches the body only through a fresh file renamed over it, so a
+// failure keeps the previous body whole.
 void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress)
 {
     if (!encrypt && !compress) {
@@ -39,26 +41,65 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     std::string current = source;
     if (encrypt) {
         encrypted = std::make_unique<StoringTemporary>(kEncryptTempPrefix);
-        RunCipherStep(CipherDirection::Encrypt, ENCRYPTION_KEY, source, [&](const std::vector<std::uint8_t>& result) {
-            encrypted->WriteAll(result);
-            if (compress) {
-                compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix);
-                compressed->WriteAll(result);
-            } else {
-                ReplaceFileContent(body, result.data(), result.size());
-            }
+        ProgressScope progress("Please wait, encrypting file...", ProgressMaximum(source));
+        UI().SetBusyCursor(true);
+        WithMemoryGuard(source, [&] {
+            FileStream in(source, FileStream::Mode::OpenRead);
+            CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, CheckedTransformSize(source, in.Size()),
+                         encrypted->File());
+            encrypted->Close();
         });
         current = encrypted->Path();
     }
-    if (compress) {
-        if (!compressed) {
-            compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix);
-            compressed->CopyFrom(current);
-        }
+    if (!compress) {
+        CopyFileTo(current, body);
+        return;
+    }
+    compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix);
+    compressed->CopyFrom(current);
+    ProgressScope progress("Please wait, compressing file...", ProgressMaximum(compressed->Path()));
+    WithMemoryGuard(compressed->Path(), [&] {
         ReplacementStream out(body);
-        if (!RunCompressStep(compressed->Path(), out))
+        if (!CompressInto(compressed->Path(), out))
             throw StreamError("Unable to write to file \"" + body + "\"");
         out.Commit();
+    });
+}
+
+// Decompressed first, decrypted second, straight from the body into the
+// working copy, which appears only once it is complete. A body that is no
+// container is taken as it is.
+void MakeWorkingCopy(const std::string& source, const std::string& target, bool encrypted, bool compressed)
+{
+    if (!encrypted && !compressed) {
+        ExtractFileFromCabinet(source, target);
+        return;
+    }
+    FileStream body(source, FileStream::Mode::OpenRead);
+    ChunkedMemoryStream content(kMaxTransformSize);
+    Stream* current = &body;
+    if (compressed) {
+        ProgressScope progress("Please wait, decompressing file...", static_cast<std::int64_t>(body.Size()));
+        UI().SetBusyCursor(true);
+        if (ExtractFirstEntry(body, content))
+            current = &content;
+    }
+    if (encrypted) {
+        ProgressScope progress("Please wait, decrypting file...", static_cast<std::int64_t>(current->Size()));
+        UI().SetBusyCursor(true);
+        WithMemoryGuard(target, [&] {
+            const std::uint64_t size = CheckedTransformSize(target, current->Size());
+            current->Seek(0);
+            ReplacementStream out(target);
+            CipherStream(CipherDirection::Decrypt, ENCRYPTION_KEY, *current, size, out);
+            out.Commit();
+        });
+    } else if (current == &content) {
+        SafeFileWriter out(target);
+        content.WriteTo(out);
+        out.Commit();
+    } else {
+        ExtractFileFromCabinet(source, target);
     }
 }
 
@@ -103,18 +144,10 @@ std::string GetTempFile(std::int32_t DocID, std::int32_t Level)
         if (version <= 0)
             throw std::runtime_error("History version " + id + " does not exist");
     }
-    ExtractFileFromCabinet(GetCabinetFileName(DocID, version), name);
-    try {
-        const bool encrypted = FlagSet(GetStringField(Conn(), "select encrypted from " + table + " where id=" + id));
-        const bool compressed = FlagSet(GetStringField(Conn(), "select compressed from " + table + " where id=" + id));
-        if (compressed)
-            (void)DecompressFile(name);  // a body that is no container is handed over as it is
-        if (encrypted)
-            DecryptFile(ENCRYPTION_KEY, name);
-    } catch (...) {
-        (void)DeleteFileIfExists(name);
-        throw;
-    }
+    const std::string source = GetCabinetFileName(DocID, version);
+    const bool encrypted = FlagSet(GetStringField(Conn(), "select encrypted from " + table + " where id=" + id));
+    const bool compressed = FlagSet(GetStringField(Conn(), "select compressed from " + table + " where id=" + id));
+    MakeWorkingCopy(source, name, encrypted, compressed);
     return name;
 }
 

@@ -1,8 +1,6 @@
 #include "store/FileTransforms.h"
 
-#include "archive/zarchive.h"
 #include "platform/SafeFile.h"
-#include "store/Messages.h"
 #include "store/SharedState.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
@@ -12,10 +10,20 @@ namespace borvik {
 
 namespace {
 
+// The result goes to a fresh file beside the original and replaces it only
+// once it is complete, so a failure at any point leaves the file as it was.
 bool CipherInPlace(CipherDirection direction, const std::string& Key, const std::string& FileName)
 {
-    RunCipherStep(direction, Key, FileName, [&](const std::vector<std::uint8_t>& result) {
-        ReplaceFileContent(FileName, result.data(), result.size());
+    ProgressScope progress(direction == CipherDirection::Encrypt ? "Please wait, encrypting file..."
+                                                                 : "Please wait, decrypting file...",
+                           ProgressMaximum(FileName));
+    UI().SetBusyCursor(true);
+    WithMemoryGuard(FileName, [&] {
+        FileStream in(FileName, FileStream::Mode::OpenRead);
+        const std::uint64_t size = CheckedTransformSize(FileName, in.Size());
+        ReplacementStream out(FileName);
+        CipherStream(direction, Key, in, size, out);
+        out.Commit();
     });
     return true;
 }
@@ -34,36 +42,33 @@ bool DecryptFile(const std::string& Key, const std::string& FileName)
 
 bool CompressFile(const std::string& FileName)
 {
-    // The container goes straight to a fresh file beside the original and
-    // replaces it only once the writer has finished.
-    ReplacementStream out(FileName);
-    if (!RunCompressStep(FileName, out))
-        return false;
-    out.Commit();
-    return true;
+    ProgressScope progress("Please wait, compressing file...", ProgressMaximum(FileName));
+    bool made = false;
+    WithMemoryGuard(FileName, [&] {
+        ReplacementStream out(FileName);
+        made = CompressInto(FileName, out);
+        if (made)
+            out.Commit();
+    });
+    return made;
 }
 
 bool DecompressFile(const std::string& FileName)
 {
-    ProgressScope progress("Please wait, decompressing file...", FileName);
+    ProgressScope progress("Please wait, decompressing file...", ProgressMaximum(FileName));
     UI().SetBusyCursor(true);
-    bool done = false;
     try {
-        WithMemoryGuard(FileName, [&] {
-            FileStream container(FileName, FileStream::Mode::OpenRead);
-            (void)CheckedTransformSize(FileName, container.Size());
-            TZarReadArchive reader(container);
-            ChunkedMemoryStream content(kMaxTransformSize);
-            reader.ExtractFileToStream(0, content);
-            SafeFileWriter writer(FileName);
-            content.WriteTo(writer);
-            writer.Commit();
-        });
-        done = true;
+        FileStream container(FileName, FileStream::Mode::OpenRead);
+        ChunkedMemoryStream content(kMaxTransformSize);
+        if (!ExtractFirstEntry(container, content))
+            return false;
+        SafeFileWriter writer(FileName);
+        content.WriteTo(writer);
+        writer.Commit();
+        return true;
     } catch (const std::exception&) {
-        done = false;  // any failure leaves the file as it was and is not reported
+        return false;  // any failure leaves the file as it was and is not reported
     }
-    return done;
 }
 
 }  // namespace borvik

@@ -49,21 +49,17 @@ StoringTemporary::~StoringTemporary()
     (void)DeleteFileIfExists(path_);
 }
 
-void StoringTemporary::WriteAll(const std::vector<std::uint8_t>& bytes)
+Stream& StoringTemporary::File()
 {
     if (!file_)
         throw StreamError("Unable to write to file \"" + path_ + "\"");
-    if (!bytes.empty())
-        file_->WriteBuffer(bytes.data(), bytes.size());
-    file_.reset();
+    return *file_;
 }
 
 void StoringTemporary::CopyFrom(const std::string& source)
 {
-    if (!file_)
-        throw StreamError("Unable to write to file \"" + path_ + "\"");
     FileStream in(source, FileStream::Mode::OpenRead);
-    file_->CopyFrom(in, 0);
+    File().CopyFrom(in, 0);
     file_.reset();
 }
 

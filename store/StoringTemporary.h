@@ -22,8 +22,9 @@ public:
 
     const std::string& Path() const { return path_; }
 
-    // Fills the (still empty) temporary and closes it.
-    void WriteAll(const std::vector<std::uint8_t>& bytes);
+    // The open temporary, to be filled; Close when done.
+    Stream& File();
+    void Close() { file_.reset(); }
     // Fills the temporary with the content of `source` and closes it; a source
     // that cannot be opened raises "Unable to open file \"<source>\"".
     void CopyFrom(const std::string& source);

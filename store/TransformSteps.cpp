@@ -12,17 +12,9 @@
 
 namespace borvik {
 
-ProgressScope::ProgressScope(const std::string& what, const std::string& fileName)
+ProgressScope::ProgressScope(const std::string& what, std::int64_t max)
 {
-    std::int64_t size = 0;
-    if (FileExists(fileName)) {
-        try {
-            size = static_cast<std::int64_t>(FileSize(fileName));
-        } catch (const StreamError&) {
-            size = 0;  // the step itself reports the file
-        }
-    }
-    InitializeProgresForm(what, size);
+    InitializeProgresForm(what, max);
 }
 
 ProgressScope::~ProgressScope()
@@ -32,6 +24,17 @@ ProgressScope::~ProgressScope()
         UI().SetBusyCursor(false);
     } catch (...) {
         // The step's own error matters more than a window that would not close.
+    }
+}
+
+std::int64_t ProgressMaximum(const std::string& FileName)
+{
+    if (!FileExists(FileName))
+        return 0;
+    try {
+        return static_cast<std::int64_t>(FileSize(FileName));
+    } catch (const StreamError&) {
+        return 0;  // the step itself reports the file
     }
 }
 
@@ -52,48 +55,40 @@ void WithMemoryGuard(const std::string& FileName, const std::function<void()>& w
     }
 }
 
-void RunCipherStep(CipherDirection direction, const std::string& Key, const std::string& FileName,
-                   const TransformResult& deliver)
+void CipherStream(CipherDirection direction, const std::string& Key, Stream& in, std::uint64_t size, Stream& out)
 {
-    const bool encrypt = direction == CipherDirection::Encrypt;
-    ProgressScope progress(encrypt ? "Please wait, encrypting file..." : "Please wait, decrypting file...", FileName);
-    UI().SetBusyCursor(true);
-    WithMemoryGuard(FileName, [&] {
-        std::vector<std::uint8_t> result;
-        {
-            FileStream in(FileName, FileStream::Mode::OpenRead);
-            const std::uint64_t size = CheckedTransformSize(FileName, in.Size());
-            MemoryStream out;
-            out.SetSize(size);  // one allocation, made before anything is read
-            out.Seek(0);
-            const std::uint64_t done = encrypt ? EncryptDocumentStream(Key, in, out, size)
-                                               : DecryptDocumentStream(Key, in, out, size);
-            if (done != size)
-                throw StreamError("Stream read error");
-            result = out.TakeBytes();
-        }
-        deliver(result);
-    });
+    const std::uint64_t done = direction == CipherDirection::Encrypt ? EncryptDocumentStream(Key, in, out, size)
+                                                                     : DecryptDocumentStream(Key, in, out, size);
+    if (done != size)
+        throw StreamError("Stream read error");
 }
 
-bool RunCompressStep(const std::string& FileName, Stream& out)
+bool CompressInto(const std::string& FileName, Stream& out)
 {
-    ProgressScope progress("Please wait, compressing file...", FileName);
-    bool made = false;
-    WithMemoryGuard(FileName, [&] {
-        {
-            // The writer skips a missing input and would answer an empty container.
-            FileStream in(FileName, FileStream::Mode::OpenRead);
-            (void)CheckedTransformSize(FileName, in.Size());
-        }
-        TZarWriteArchive writer;
-        writer.SetStream(&out);
-        UI().SetBusyCursor(true);
-        UI().ProcessEvents();
-        writer.InputFiles().Add(FileName);
-        made = writer.CreateArchive();
-    });
-    return made;
+    {
+        // The writer skips a missing input and would answer an empty container.
+        FileStream in(FileName, FileStream::Mode::OpenRead);
+        (void)CheckedTransformSize(FileName, in.Size());
+    }
+    TZarWriteArchive writer;
+    writer.SetStream(&out);
+    UI().SetBusyCursor(true);
+    UI().ProcessEvents();
+    writer.InputFiles().Add(FileName);
+    return writer.CreateArchive();
+}
+
+bool ExtractFirstEntry(Stream& container, ChunkedMemoryStream& content)
+{
+    try {
+        if (container.Size() > kMaxTransformSize)
+            return false;
+        TZarReadArchive reader(container);
+        reader.ExtractFileToStream(0, content);
+        return true;
+    } catch (const std::exception&) {
+        return false;  // not a container, a damaged one, a digest that does not match, no memory
+    }
 }
 
 }  // namespace borvik

@@ -217,6 +217,43 @@ TEST(FileTransforms, FilesOfFourGibibytesAreRefusedBeforeAnythingIsRead)
 #endif
 #endif
 
+namespace {
+
+long long VmSizeBytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoll(line.substr(7)) * 1024;
+    return -1;
+}
+
+// Lets the process map only `extra` bytes more than it has now, for the life of the object.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(long long extra)
+    {
+        ::getrlimit(RLIMIT_AS, &old_);
+        rlimit tight = old_;
+        tight.rlim_cur = static_cast<rlim_t>(VmSizeBytes() + extra);
+        set_ = ::setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &old_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    rlimit old_ {};
+    bool set_ = false;
+};
+
+}  // namespace
+
+// Only the container steps hold a whole file in memory; the cipher streams.
+// A decompression that runs out of memory is one more failure DecompressFile
+// answers false for.
 TEST(FileTransforms, AFileThatCannotBeHeldInMemoryIsRefusedClearly)
 {
 #ifdef BORVIK_UNDER_SANITIZER
@@ -224,25 +261,25 @@ TEST(FileTransforms, AFileThatCannotBeHeldInMemoryIsRefusedClearly)
 #else
     DocumentCabinet cab;
     const std::string path = cab.Outside("large.bin");
-    const std::uint64_t size = std::uint64_t {3} << 30;  // below 4 GiB, above what the limit allows
-    MakeSparseFile(path, size);
-
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
-    rlimit tight = old;
-    tight.rlim_cur = std::uint64_t {2} << 30;
-    if (::setrlimit(RLIMIT_AS, &tight) != 0)
-        GTEST_SKIP() << "cannot set an address-space limit here";
-    std::string error;
-    try {
-        EncryptFile("k", path);
-    } catch (const StreamError& e) {
-        error = e.what();
+    {
+        std::mt19937 rng(6);
+        WriteBytes(path, RandomBytes(rng, 48u << 20));
     }
-    ::setrlimit(RLIMIT_AS, &old);
+    std::string error;
+    {
+        AddressSpaceLimit limit(24 << 20);
+        if (!limit.Set())
+            GTEST_SKIP() << "cannot set an address-space limit here";
+        try {
+            CompressFile(path);
+        } catch (const StreamError& e) {
+            error = e.what();
+        }
+    }
     EXPECT_EQ(error, "Not enough memory to process file \"" + path + "\"");
-    EXPECT_EQ(FileSize(path), size);
+    EXPECT_EQ(FileSize(path), 48u << 20);
     EXPECT_EQ(cab.Ui().Log().back(), "SetBusyCursor(arrow)");
+    EXPECT_EQ(ListFilesByMask(cab.Outside(""), "*"), std::vector<std::string> {"large.bin"});
 #endif
 }
 
