@@ -1,5 +1,6 @@
 #include "archive/ZarReadArchive.h"
 
+#include "archive/ZarStreamWindow.h"
 #include "archive/ZarStreams.h"
 
 #include <algorithm>
@@ -14,19 +15,16 @@ namespace {
 const char* const kCorruptToc = "corrupted table of contents";
 const char* const kCorruptFile = "corrupt file or not a correct file type";
 
-// Copies `count` bytes at `position` of the stream into memory, after making
-// sure the stream holds them, so that no allocation trusts a stored number.
-std::vector<std::uint8_t> CopyRange(Stream& stream, std::int64_t position, std::int64_t count)
+// The `count` bytes at `position` of the stream, after making sure the
+// stream holds them, so that nothing is read or sized from a stored number
+// that points outside it.
+zar_detail::StreamWindow CheckedRange(Stream& stream, std::int64_t position, std::int64_t count)
 {
     const std::uint64_t size = stream.Size();
     if (position < 0 || count < 0 || static_cast<std::uint64_t>(position) > size ||
         static_cast<std::uint64_t>(count) > size - static_cast<std::uint64_t>(position))
         throw StreamError("Stream read error");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-    stream.Seek(static_cast<std::uint64_t>(position));
-    if (!bytes.empty())
-        stream.ReadBuffer(bytes.data(), bytes.size());
-    return bytes;
+    return zar_detail::StreamWindow(stream, static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(count));
 }
 
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b)
@@ -72,7 +70,7 @@ void TZarReadArchive::ReadTOC()
 {
     MemoryStream table;
     if (FHeader.TocLength > 0) {
-        MemoryStream packed(CopyRange(*FStream, static_cast<std::int64_t>(ZAR_HEADER_SIZE), FHeader.TocLength));
+        zar_detail::StreamWindow packed = CheckedRange(*FStream, static_cast<std::int64_t>(ZAR_HEADER_SIZE), FHeader.TocLength);
         zar_detail::InflateLoop(packed, table, {});
     }
     if (StreamMD5(table) != FHeader.TocMD5Sum)
@@ -134,8 +132,9 @@ void TZarReadArchive::ExtractFileToStream(std::int32_t index, Stream& destinatio
     destination.SetSize(0);
     const TTOCEntry entry = GetTocEntry(index);
 
-    MemoryStream packed(entry.CompressedSize > 0 ? CopyRange(*FStream, entry.Position, entry.CompressedSize)
-                                                 : std::vector<std::uint8_t> {});
+    // Inflated straight from the archive stream rather than from a copy of the entry's bytes.
+    zar_detail::StreamWindow packed = entry.CompressedSize > 0 ? CheckedRange(*FStream, entry.Position, entry.CompressedSize)
+                                                               : zar_detail::StreamWindow(*FStream, 0, 0);
 
     zar_detail::StepProc onStep;
     if (FOnExtract)
