@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -230,21 +231,27 @@ void BM_UncompressFresh(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
-BENCHMARK(BM_WriterCreateArchive)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ReaderExtractReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_UncompressReused)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReaderExtractFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_UncompressFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Three repetitions each; the ratios use the best of them, which is the figure
+// least disturbed by whatever else the machine is doing.
+BENCHMARK(BM_WriterCreateArchive)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_ReaderExtractReused)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_UncompressReused)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_ReaderExtractFresh)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+BENCHMARK(BM_UncompressFresh)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
-// Keeps each benchmark's time per iteration to print the ratios after the run.
+// Keeps each benchmark's best time per iteration to print the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            auto [at, added] = seconds.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+            if (!added)
+                at->second = std::min(at->second, run.GetAdjustedRealTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;

@@ -1,5 +1,6 @@
 #include "ArchiveTestData.h"
 #include "IndependentZar.h"
+#include "archive/ZarStreamWindow.h"
 #include "archive/ZarStreams.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,23 @@ TEST(ZarStreams, CompressLoopStepsThroughTheInputIn1024ByteSteps)
                             ZAR_MAX_COMPRESSED_SIZE);
     const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{2500, 1024}, {2500, 2048}, {2500, 2500}};
     EXPECT_EQ(steps, expected);
+}
+
+TEST(ZarStreams, WindowReadsOnlyItsRange)
+{
+    MemoryStream base(Bytes {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    zar_detail::StreamWindow window(base, 3, 4);
+    EXPECT_EQ(window.Size(), 4u);
+    std::uint8_t buffer[10] {};
+    EXPECT_EQ(window.Read(buffer, sizeof buffer), 4u);
+    EXPECT_EQ(Bytes(buffer, buffer + 4), (Bytes {3, 4, 5, 6}));
+    EXPECT_EQ(window.Read(buffer, sizeof buffer), 0u);
+    window.Seek(2);
+    EXPECT_EQ(window.Read(buffer, 1), 1u);
+    EXPECT_EQ(buffer[0], 5);
+    EXPECT_THROW(window.Write(buffer, 1), StreamError);
+    EXPECT_THROW(window.SetSize(0), StreamError);
+    EXPECT_EQ(base.Size(), 10u);
 }
 
 TEST(ZarStreams, DigestOnTheHelperThreadEqualsTheDirectOne)
