@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::size_t kChunkSize = 256 * 1024;
 constexpr std::size_t kChunkCount = 4;
+constexpr std::size_t kStageSize = 64 * 1024;
 
 }  // namespace
 
@@ -97,6 +98,31 @@ void StreamingMd5::Update(const std::uint8_t* data, std::size_t count)
         if (chunk.used == chunk.bytes.size())
             Queue();
     }
+}
+
+std::uint8_t* StreamingMd5::Stage(std::size_t& capacity)
+{
+    if (!background_) {
+        if (stage_.empty())
+            stage_.resize(kStageSize);
+        capacity = stage_.size();
+        return stage_.data();
+    }
+    Chunk& chunk = chunks_[filling_];
+    capacity = chunk.bytes.size() - chunk.used;
+    return chunk.bytes.data() + chunk.used;
+}
+
+void StreamingMd5::Commit(std::size_t count)
+{
+    if (!background_) {
+        md5_.Update(stage_.data(), count);
+        return;
+    }
+    Chunk& chunk = chunks_[filling_];
+    chunk.used += count;
+    if (chunk.used == chunk.bytes.size())
+        Queue();
 }
 
 Md5Digest StreamingMd5::Final()

@@ -28,6 +28,12 @@ public:
     StreamingMd5& operator=(const StreamingMd5&) = delete;
 
     void Update(const std::uint8_t* data, std::size_t count);
+
+    // Room for the caller to produce bytes in place, saving a copy: fill up
+    // to `capacity` bytes at the answer, then Commit how many were filled.
+    // Nothing else may be called in between.
+    [[nodiscard]] std::uint8_t* Stage(std::size_t& capacity);
+    void Commit(std::size_t count);
     // Waits for the helper to catch up; raises what it raised, if anything.
     [[nodiscard]] Md5Digest Final();
 
@@ -44,6 +50,7 @@ private:
     Md5 md5_;
     bool background_;
     std::vector<Chunk> chunks_;
+    std::vector<std::uint8_t> stage_;  // for Stage when digesting directly
     std::size_t filling_ = 0;        // the chunk Update copies into
     std::deque<std::size_t> queued_; // chunks waiting for the helper
     std::vector<std::size_t> free_;  // chunks ready to be filled

@@ -129,18 +129,25 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
     // Without a progress handler nobody can tell the steps apart, so the
     // input goes to inflate in larger steps, which is quicker.
     std::vector<std::uint8_t> in(onStep ? MAX_IN_BUF_SIZE : kReadBlock);
-    // Inflated bytes gather here and go out in large writes; zlib's answers
-    // and the steps through the input are the same as with a small buffer.
-    std::vector<std::uint8_t> out(kInflateStage);
+    // Inflated bytes gather in a staging area and go out in large writes;
+    // zlib's answers and the steps through the input stay the same. With a
+    // digest the area is the digest's own, so the bytes are not copied for it.
+    std::vector<std::uint8_t> ownStage(digest ? 0 : kInflateStage);
+    std::uint8_t* stage = ownStage.data();
+    std::size_t capacity = ownStage.size();
+    if (digest)
+        stage = digest->Stage(capacity);
     std::size_t filled = 0;
     std::int64_t written = 0;
     auto flushOut = [&] {
         if (filled == 0)
             return;
-        output.WriteBuffer(out.data(), filled);
-        if (digest)
-            digest->Update(out.data(), filled);
+        output.WriteBuffer(stage, filled);
         written += static_cast<std::int64_t>(filled);
+        if (digest) {
+            digest->Commit(filled);
+            stage = digest->Stage(capacity);
+        }
         filled = 0;
     };
 
@@ -156,12 +163,12 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
 
         int rc = Z_OK;
         do {
-            if (filled == out.size())
+            if (filled == capacity)
                 flushOut();
-            z.next_out = out.data() + filled;
-            z.avail_out = static_cast<uInt>(out.size() - filled);
+            z.next_out = stage + filled;
+            z.avail_out = static_cast<uInt>(capacity - filled);
             rc = inflate(&z, flush);
-            filled = out.size() - z.avail_out;
+            filled = capacity - z.avail_out;
         } while (rc != Z_STREAM_END && z.avail_out == 0);
 
         if (onStep) {

@@ -131,10 +131,25 @@ TEST(ZarStreams, DigestOnTheHelperThreadEqualsTheDirectOne)
         for (std::size_t step : {1000u, 65536u, 300000u}) {
             zar_detail::StreamingMd5 background(true);
             zar_detail::StreamingMd5 direct(false);
-            for (std::size_t at = 0; at < size; at += step) {
+            // Even pieces are produced in place, odd ones copied in.
+            for (std::size_t at = 0, piece = 0; at < size; ++piece) {
                 std::size_t count = std::min(step, size - at);
-                background.Update(raw.data() + at, count);
-                direct.Update(raw.data() + at, count);
+                if (piece % 2 == 0) {
+                    std::size_t roomBackground = 0;
+                    std::size_t roomDirect = 0;
+                    std::uint8_t* toBackground = background.Stage(roomBackground);
+                    std::uint8_t* toDirect = direct.Stage(roomDirect);
+                    count = std::min({count, roomBackground, roomDirect});
+                    ASSERT_GT(count, 0u);
+                    std::copy_n(raw.data() + at, count, toBackground);
+                    std::copy_n(raw.data() + at, count, toDirect);
+                    background.Commit(count);
+                    direct.Commit(count);
+                } else {
+                    background.Update(raw.data() + at, count);
+                    direct.Update(raw.data() + at, count);
+                }
+                at += count;
             }
             Bytes part(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(size));
             auto expected = test::indep::Md5Of(part);
