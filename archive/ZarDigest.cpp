@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace borvik::zar_detail {
 
@@ -23,7 +24,13 @@ StreamingMd5::StreamingMd5(bool background) : background_(background)
     for (std::size_t i = 1; i < kChunkCount; ++i)
         free_.push_back(i);
     filling_ = 0;
-    worker_ = std::thread([this] { Run(); });
+    try {
+        worker_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        background_ = false;  // no thread to be had: digest on this one
+        chunks_.clear();
+        free_.clear();
+    }
 }
 
 StreamingMd5::~StreamingMd5()
