@@ -98,13 +98,18 @@ void OpenSslBench(benchmark::State& state, bool encrypt) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 
+// Five runs of each, reported as their median: the ratios compare medians, so
+// a burst of other work on the machine during one run does not decide them.
 using Path = TCrypt_rijndael::BlockPath;
-BENCHMARK_CAPTURE(StreamBench, EncryptStream, true, Path::AesNi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(OpenSslBench, OpenSslEncrypt, true)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(StreamBench, DecryptStream, false, Path::AesNi)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(OpenSslBench, OpenSslDecrypt, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(StreamBench, EncryptStreamTable, true, Path::Table)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StreamBench, DecryptStreamTable, false, Path::Table)->Unit(benchmark::kMillisecond);
+#define BORVIK_CIPHER_BENCH(...) \
+    BENCHMARK_CAPTURE(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
+BORVIK_CIPHER_BENCH(StreamBench, EncryptStream, true, Path::AesNi);
+BORVIK_CIPHER_BENCH(OpenSslBench, OpenSslEncrypt, true);
+BORVIK_CIPHER_BENCH(StreamBench, DecryptStream, false, Path::AesNi);
+BORVIK_CIPHER_BENCH(OpenSslBench, OpenSslDecrypt, false);
+BORVIK_CIPHER_BENCH(StreamBench, EncryptStreamTable, true, Path::Table);
+BORVIK_CIPHER_BENCH(StreamBench, DecryptStreamTable, false, Path::Table);
+#undef BORVIK_CIPHER_BENCH
 
 // Keeps each benchmark's throughput for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -139,13 +144,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    PrintRatio(reporter, "EncryptStream AES-256-CBC", "StreamBench/EncryptStream/min_time:1.000",
-               "OpenSslBench/OpenSslEncrypt/min_time:1.000");
-    PrintRatio(reporter, "DecryptStream AES-256-CBC", "StreamBench/DecryptStream/min_time:1.000",
-               "OpenSslBench/OpenSslDecrypt/min_time:1.000");
-    PrintRatio(reporter, "EncryptStream, table path", "StreamBench/EncryptStreamTable",
-               "OpenSslBench/OpenSslEncrypt/min_time:1.000");
-    PrintRatio(reporter, "DecryptStream, table path", "StreamBench/DecryptStreamTable",
-               "OpenSslBench/OpenSslDecrypt/min_time:1.000");
+    const std::string suffix = "/min_time:0.500/repeats:5_median";
+    const std::string openSslEncrypt = "OpenSslBench/OpenSslEncrypt" + suffix;
+    const std::string openSslDecrypt = "OpenSslBench/OpenSslDecrypt" + suffix;
+    PrintRatio(reporter, "EncryptStream AES-256-CBC", "StreamBench/EncryptStream" + suffix, openSslEncrypt);
+    PrintRatio(reporter, "DecryptStream AES-256-CBC", "StreamBench/DecryptStream" + suffix, openSslDecrypt);
+    PrintRatio(reporter, "EncryptStream, table path", "StreamBench/EncryptStreamTable" + suffix, openSslEncrypt);
+    PrintRatio(reporter, "DecryptStream, table path", "StreamBench/DecryptStreamTable" + suffix, openSslDecrypt);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 // Block ciphers and their chaining modes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -33,14 +33,6 @@ AESNI_TARGET void WipeKeys(__m128i (&k)[NR + 1]) {
 }
 
 template <int NR>
-AESNI_TARGET inline __m128i Encrypt1(const __m128i (&k)[NR + 1], __m128i x) {
-    x = _mm_xor_si128(x, k[0]);
-#pragma GCC unroll 16
-    for (int i = 1; i < NR; ++i) x = _mm_aesenc_si128(x, k[i]);
-    return _mm_aesenclast_si128(x, k[NR]);
-}
-
-template <int NR>
 AESNI_TARGET inline __m128i Decrypt1(const __m128i (&k)[NR + 1], __m128i x) {
     x = _mm_xor_si128(x, k[NR]);
 #pragma GCC unroll 16
@@ -48,20 +40,21 @@ AESNI_TARGET inline __m128i Decrypt1(const __m128i (&k)[NR + 1], __m128i x) {
     return _mm_aesdeclast_si128(x, k[0]);
 }
 
+// Single blocks read the round keys where they lie: no copy to wipe afterwards.
 template <int NR>
 AESNI_TARGET void EncryptBlockN(RoundKeys rk, const std::uint8_t* in, std::uint8_t* out) {
-    __m128i k[NR + 1];
-    LoadKeys<NR>(rk, k);
-    Store(out, Encrypt1<NR>(k, Load(in)));
-    WipeKeys<NR>(k);
+    __m128i x = _mm_xor_si128(Load(in), Load(rk[0]));
+#pragma GCC unroll 16
+    for (int i = 1; i < NR; ++i) x = _mm_aesenc_si128(x, Load(rk[i]));
+    Store(out, _mm_aesenclast_si128(x, Load(rk[NR])));
 }
 
 template <int NR>
 AESNI_TARGET void DecryptBlockN(RoundKeys drk, const std::uint8_t* in, std::uint8_t* out) {
-    __m128i k[NR + 1];
-    LoadKeys<NR>(drk, k);
-    Store(out, Decrypt1<NR>(k, Load(in)));
-    WipeKeys<NR>(k);
+    __m128i x = _mm_xor_si128(Load(in), Load(drk[NR]));
+#pragma GCC unroll 16
+    for (int i = NR - 1; i >= 1; --i) x = _mm_aesdec_si128(x, Load(drk[i]));
+    Store(out, _mm_aesdeclast_si128(x, Load(drk[0])));
 }
 
 template <int NR>
@@ -96,11 +89,10 @@ AESNI_TARGET void DecryptCBCN(RoundKeys drk, std::uint8_t* cv, const std::uint8_
     for (; b + 8 <= blocks; b += 8) {
         const std::uint8_t* src = in + 16 * b;
         std::uint8_t* dst = out + 16 * b;
-#define BORVIK_LOAD(j)                   \
-    const __m128i c##j = Load(src + 16 * j); \
-    __m128i x##j = _mm_xor_si128(c##j, k[NR]);
+#define BORVIK_LOAD(j) __m128i x##j = _mm_xor_si128(Load(src + 16 * j), k[NR]);
         BORVIK_LANES(BORVIK_LOAD)
 #undef BORVIK_LOAD
+        const __m128i next = Load(src + 112);
 #pragma GCC unroll 16
         for (int i = NR - 1; i >= 1; --i) {
             const __m128i key = k[i];
@@ -111,16 +103,17 @@ AESNI_TARGET void DecryptCBCN(RoundKeys drk, std::uint8_t* cv, const std::uint8_
 #define BORVIK_LAST(j) x##j = _mm_aesdeclast_si128(x##j, k[0]);
         BORVIK_LANES(BORVIK_LAST)
 #undef BORVIK_LAST
-        // Every input block is already in a register, so writing in place is safe.
+        // The ciphertext blocks are read again from the input rather than held in
+        // registers; writing from the last lane down keeps that safe in place.
+        Store(dst + 112, _mm_xor_si128(x7, Load(src + 96)));
+        Store(dst + 96, _mm_xor_si128(x6, Load(src + 80)));
+        Store(dst + 80, _mm_xor_si128(x5, Load(src + 64)));
+        Store(dst + 64, _mm_xor_si128(x4, Load(src + 48)));
+        Store(dst + 48, _mm_xor_si128(x3, Load(src + 32)));
+        Store(dst + 32, _mm_xor_si128(x2, Load(src + 16)));
+        Store(dst + 16, _mm_xor_si128(x1, Load(src)));
         Store(dst, _mm_xor_si128(x0, chain));
-        Store(dst + 16, _mm_xor_si128(x1, c0));
-        Store(dst + 32, _mm_xor_si128(x2, c1));
-        Store(dst + 48, _mm_xor_si128(x3, c2));
-        Store(dst + 64, _mm_xor_si128(x4, c3));
-        Store(dst + 80, _mm_xor_si128(x5, c4));
-        Store(dst + 96, _mm_xor_si128(x6, c5));
-        Store(dst + 112, _mm_xor_si128(x7, c6));
-        chain = c7;
+        chain = next;
     }
     for (; b < blocks; ++b) {
         const __m128i c = Load(in + 16 * b);
