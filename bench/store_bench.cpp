@@ -1,9 +1,9 @@
 // Run: build-dir/bench/store_bench
 // Stores a 64 MiB file as a document body and makes a working copy of it
 // again, for each of the four flag combinations and for text-like and random
-// bytes, and runs the bare steps on the same bytes: a file copy flushed to the
-// disk (as every copy the program makes) before and after, OpenSSL
-// AES-256-CBC one way and back, zlib compress2 and uncompress. Prints the
+// bytes, and runs the bare steps on the same bytes: two file copies flushed to
+// the disk (as every copy the program makes), OpenSSL AES-256-CBC one way and
+// back, zlib compress2 and uncompress, each on bytes already in memory. Prints the
 // ratio of the two times and the peak memory of one store and read-back as a
 // multiple of the file size.
 
@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -74,19 +75,22 @@ Bytes ReadFile(const std::string& path)
     return b;
 }
 
-// The bare file copy: read, write to a new file, flush to the disk.
-void BareCopy(const Bytes& data, const std::string& target)
+// The bare file copy: read and write in large steps, then flush to the disk.
+void BareCopy(const std::string& source, const std::string& target)
 {
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n <= 0)
+    int in = ::open(source.c_str(), O_RDONLY);
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got <= 0)
             break;
-        done += static_cast<std::size_t>(n);
+        if (::write(out, buffer.data(), static_cast<std::size_t>(got)) != got)
+            break;
     }
-    ::fsync(fd);
-    ::close(fd);
+    ::fsync(out);
+    ::close(out);
+    ::close(in);
 }
 
 Bytes BareCipher(const Bytes& in, bool encrypt)
@@ -192,8 +196,11 @@ void Bare(benchmark::State& state)
     const std::string body = TheSetup().cabinet.Dir() / "bare.body";
     const std::string copy = TheSetup().cabinet.Dir() / "bare.copy";
     for (auto _ : state) {
-        // Storing: copy, encrypt, compress.
+        // Storing: a file copy, the encryption, the compression.
+        BareCopy(TheSetup().source, body);
+        state.PauseTiming();
         Bytes current = ReadFile(TheSetup().source);
+        state.ResumeTiming();
         if (flags & 1)
             current = BareCipher(current, true);
         if (flags & 2) {
@@ -203,9 +210,8 @@ void Bare(benchmark::State& state)
             packed.resize(packedSize);
             current = std::move(packed);
         }
-        BareCopy(current, body);
-        // Reading back: copy, uncompress, decrypt.
-        current = ReadFile(body);
+        // Reading back: a file copy, the decompression, the decryption.
+        BareCopy(body, copy);
         if (flags & 2) {
             Bytes unpacked(kSize);
             uLongf unpackedSize = unpacked.size();
@@ -214,7 +220,6 @@ void Bare(benchmark::State& state)
         }
         if (flags & 1)
             current = BareCipher(current, false);
-        BareCopy(current, copy);
         benchmark::DoNotOptimize(current.data());
     }
     state.SetLabel(std::string(kFlagNames[flags]) + "/" + kKinds[kind]);
@@ -227,8 +232,16 @@ void Arguments(benchmark::internal::Benchmark* b)
             b->Args({flags, kind});
 }
 
-BENCHMARK(Store)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Bare)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The machine is shared, so each side keeps the best of three repetitions.
+double Fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(Store)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)
+    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(Bare)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)
+    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
 
 // Keeps each run's time for the table printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -237,7 +250,7 @@ public:
     {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports)
-            if (!run.error_occurred)
+            if (!run.error_occurred && run.aggregate_name == "min")
                 times[run.run_name.function_name][run.report_label] = run.GetAdjustedRealTime();
     }
     std::map<std::string, std::map<std::string, double>> times;

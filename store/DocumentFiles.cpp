@@ -55,8 +55,12 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
         CopyFileTo(current, body);
         return;
     }
-    compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix);
-    compressed->CopyFrom(current);
+    if (encrypted) {
+        compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix, *encrypted);
+    } else {
+        compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix);
+        compressed->CopyFrom(current);  // a copy of our own: the source's permissions stay out of the way
+    }
     ProgressScope progress("Please wait, compressing file...", ProgressMaximum(compressed->Path()));
     WithMemoryGuard(compressed->Path(), [&] {
         ReplacementStream out(body);

@@ -3,7 +3,9 @@
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace borvik {
 
@@ -21,7 +23,8 @@ bool NameTaken(const std::string& path)
 
 }  // namespace
 
-StoringTemporary::StoringTemporary(const std::string& prefix)
+template <class Take>
+void StoringTemporary::ClaimName(const std::string& prefix, Take take)
 {
     // The usual lowest free name first; past a name that is taken after all,
     // count on from it.
@@ -32,15 +35,49 @@ StoringTemporary::StoringTemporary(const std::string& prefix)
         std::string candidate = stem + std::to_string(number) + ".tmp";
         if (NameTaken(candidate) && attempt < kCreateAttempts)
             continue;
-        try {
-            file_ = std::make_unique<FileStream>(candidate, FileStream::Mode::CreateNew);
+        if (take(candidate, attempt >= kCreateAttempts)) {
             path_ = std::move(candidate);
             return;
-        } catch (const StreamError&) {
-            if (attempt >= kCreateAttempts || !NameTaken(candidate))
-                throw;
         }
     }
+}
+
+StoringTemporary::StoringTemporary(const std::string& prefix)
+{
+    ClaimName(prefix, [this](const std::string& candidate, bool last) {
+        try {
+            file_ = std::make_unique<FileStream>(candidate, FileStream::Mode::CreateNew);
+            return true;
+        } catch (const StreamError&) {
+            if (last || !NameTaken(candidate))
+                throw;
+            return false;
+        }
+    });
+}
+
+StoringTemporary::StoringTemporary(const std::string& prefix, const StoringTemporary& other)
+{
+    bool linked = false;
+    ClaimName(prefix, [&](const std::string& candidate, bool last) {
+        // link() never follows or replaces what is under the new name.
+        if (::link(other.path_.c_str(), candidate.c_str()) == 0) {
+            linked = true;
+            return true;
+        }
+        if (errno == EEXIST && !last)
+            return false;
+        try {
+            file_ = std::make_unique<FileStream>(candidate, FileStream::Mode::CreateNew);
+            return true;
+        } catch (const StreamError&) {
+            if (last || !NameTaken(candidate))
+                throw;
+            return false;
+        }
+    });
+    if (!linked)
+        CopyFrom(other.path_);
 }
 
 StoringTemporary::~StoringTemporary()

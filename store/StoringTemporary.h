@@ -16,6 +16,9 @@ namespace borvik {
 class StoringTemporary {
 public:
     explicit StoringTemporary(const std::string& prefix);
+    // A temporary holding what `other` holds: a second name for the same
+    // private file where the file system allows it, else an exclusive copy.
+    StoringTemporary(const std::string& prefix, const StoringTemporary& other);
     ~StoringTemporary();
     StoringTemporary(const StoringTemporary&) = delete;
     StoringTemporary& operator=(const StoringTemporary&) = delete;
@@ -30,6 +33,11 @@ public:
     void CopyFrom(const std::string& source);
 
 private:
+    // Tries names from the usual lowest free one on; `take` answers false
+    // when the name turned out to be taken.
+    template <class Take>
+    void ClaimName(const std::string& prefix, Take take);
+
     std::string path_;
     std::unique_ptr<FileStream> file_;
 };

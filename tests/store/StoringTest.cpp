@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -287,5 +289,51 @@ TEST(WorkingCopies, ExtractCopiesAndReportsTheThreeErrors)
         FAIL();
     } catch (const StreamError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + cab.Outside("nodir/c") + "\"");
+    }
+}
+
+namespace {
+
+// Looks into the temporary directory whenever storing lets events run.
+class PeekingUserInterface : public ScriptedUserInterface {
+public:
+    std::function<void()> peek;
+    void ProcessEvents() override
+    {
+        ScriptedUserInterface::ProcessEvents();
+        if (peek)
+            peek();
+    }
+};
+
+}  // namespace
+
+TEST(Storing, TemporariesArePrivateAndNeverHoldThePlainDocument)
+{
+    DocumentCabinet cab;
+    std::mt19937 rng(12);
+    const Bytes source = TextLikeBytes(rng, 50000);
+    WriteBytes(cab.Outside("secret.txt"), source);
+    ::chmod(cab.Outside("secret.txt").c_str(), 0644);
+    for (const Flags& f : {Flags {true, false}, Flags {false, true}, Flags {true, true}}) {
+        PeekingUserInterface ui;
+        std::map<std::string, std::pair<unsigned, Bytes>> seen;
+        ui.peek = [&] {
+            for (const std::string& name : cab.TempFiles()) {
+                struct stat info {};
+                ASSERT_EQ(::lstat((cab.TempDir() + name).c_str(), &info), 0);
+                ASSERT_TRUE(S_ISREG(info.st_mode)) << name;
+                seen[name] = {info.st_mode & 0777u, ReadBytes(cab.TempDir() + name)};
+            }
+        };
+        ASSERT_EQ(CopyDocumentToFolder(1, 1, cab.Outside("secret.txt"), f.encrypt, f.compress, false), "");
+        EXPECT_FALSE(seen.empty()) << Describe(f);
+        for (const auto& [name, what] : seen) {
+            EXPECT_EQ(what.first, 0600u) << name;
+            if (f.encrypt && !what.second.empty()) {  // not yet filled when the step begins
+                EXPECT_EQ(what.second, ReferenceEncrypt(DocumentCabinet::kPassPhrase, source)) << name;
+            }
+        }
+        EXPECT_TRUE(cab.TempFiles().empty());
     }
 }
