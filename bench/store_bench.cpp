@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -171,7 +172,9 @@ void Store(benchmark::State& state)
     PrepareSource(kind, flags);
     TheSetup().data.clear();  // the source bytes are not the store's memory
     {
-        // Peak memory of one store and read-back above what the process held before.
+        // Peak memory of one store and read-back above what the process held
+        // before, with the memory earlier runs freed handed back first.
+        ::malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         const std::int64_t before = StatusKiB("VmRSS");
         if (!StoreAndReadBack(flags)) {
