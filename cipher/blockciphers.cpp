@@ -143,18 +143,20 @@ void TCrypt_blockcipher128::DecryptCBCBlocks(const std::uint8_t* in, std::uint8_
     SecureFill(plain, kB, 0);
 }
 
+void TCrypt_blockcipher128::XorCBCTail(const std::uint8_t* in, std::uint8_t* out, std::uint32_t r) {
+    // The last partial block, either way: one block of output feedback from the chaining value.
+    if (r == 0) return;
+    EncryptECB(CV, CV);
+    for (std::uint32_t i = 0; i < r; ++i) out[i] = in[i] ^ CV[i];
+}
+
 void TCrypt_blockcipher128::EncryptCBC(const void* InData, void* OutData, std::uint32_t Size) {
     RequireInitialized();
     const std::uint8_t* in = Bytes(InData);
     std::uint8_t* out = Bytes(OutData);
     const std::size_t blocks = Size / kB;
     EncryptCBCBlocks(in, out, blocks);
-    const std::uint32_t r = Size % kB;
-    if (r > 0) {
-        // The last partial block: one block of output feedback from the chaining value.
-        EncryptECB(CV, CV);
-        for (std::uint32_t i = 0; i < r; ++i) out[blocks * kB + i] = in[blocks * kB + i] ^ CV[i];
-    }
+    XorCBCTail(in + blocks * kB, out + blocks * kB, Size % kB);
 }
 
 void TCrypt_blockcipher128::DecryptCBC(const void* InData, void* OutData, std::uint32_t Size) {
@@ -163,11 +165,7 @@ void TCrypt_blockcipher128::DecryptCBC(const void* InData, void* OutData, std::u
     std::uint8_t* out = Bytes(OutData);
     const std::size_t blocks = Size / kB;
     DecryptCBCBlocks(in, out, blocks);
-    const std::uint32_t r = Size % kB;
-    if (r > 0) {
-        EncryptECB(CV, CV);
-        for (std::uint32_t i = 0; i < r; ++i) out[blocks * kB + i] = in[blocks * kB + i] ^ CV[i];
-    }
+    XorCBCTail(in + blocks * kB, out + blocks * kB, Size % kB);
 }
 
 void TCrypt_blockcipher128::EncryptCFB8bit(const void* InData, void* OutData, std::uint32_t Size) {

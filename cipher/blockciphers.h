@@ -98,6 +98,7 @@ protected:
 
 private:
     void RequireInitialized() const;
+    void XorCBCTail(const std::uint8_t* in, std::uint8_t* out, std::uint32_t r);
 };
 
 }  // namespace borvik

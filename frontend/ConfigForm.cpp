@@ -64,23 +64,12 @@ TConfigForm::TConfigForm()
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
 
-    BitBtn2 = new QPushButton("Continue", this);
-    BitBtn2->setObjectName("BitBtn2");
-    SetButtonTextColour(*BitBtn2, Qt::darkGreen);
-    BitBtn1 = new QPushButton("Quit", this);
-    BitBtn1->setObjectName("BitBtn1");
-    SetButtonTextColour(*BitBtn1, Qt::red);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
+    QHBoxLayout* buttons = MakeGoOnGiveUpRow(*this, "Continue", "Quit", BitBtn2, BitBtn1);
 
     auto* location = new QHBoxLayout;
     location->addWidget(eLocation);
     location->addWidget(SpeedButton1);
     location->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1, 1);
     layout->addWidget(Label1);

@@ -3,12 +3,20 @@
 #include <QColor>
 
 class QAbstractButton;
+class QHBoxLayout;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace borvik {
 
 // The coloured button captions of the start-up dialogs.
 void SetButtonTextColour(QAbstractButton& button, const QColor& colour);
+// The start-up dialogs' button row: the green go-on button bottom left, the red
+// give-up button bottom right, neither taking Return by default. The buttons
+// belong to `dialog`; the caller adds the answered layout to its own.
+QHBoxLayout* MakeGoOnGiveUpRow(QWidget& dialog, const QString& goOn, const QString& giveUp, QPushButton*& goOnButton,
+                               QPushButton*& giveUpButton);
 // Places a window that has no owner in the middle of the screen.
 void CentreOnScreen(QWidget& window);
 

@@ -47,19 +47,8 @@ TDisclaimerForm::TDisclaimerForm()
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(kDisclaimerText);
 
-    BitBtn2 = new QPushButton("I Agree", this);
-    BitBtn2->setObjectName("BitBtn2");
-    SetButtonTextColour(*BitBtn2, Qt::darkGreen);
-    BitBtn1 = new QPushButton("I Disagree", this);
-    BitBtn1->setObjectName("BitBtn1");
-    SetButtonTextColour(*BitBtn1, Qt::red);
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
+    QHBoxLayout* buttons = MakeGoOnGiveUpRow(*this, "I Agree", "I Disagree", BitBtn2, BitBtn1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);

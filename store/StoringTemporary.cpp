@@ -42,18 +42,21 @@ void StoringTemporary::ClaimName(const std::string& prefix, Take take)
     }
 }
 
+bool StoringTemporary::CreateExclusively(const std::string& candidate, bool last)
+{
+    try {
+        file_ = std::make_unique<FileStream>(candidate, FileStream::Mode::CreateNew);
+        return true;
+    } catch (const StreamError&) {
+        if (last || !NameTaken(candidate))
+            throw;
+        return false;  // somebody took the name first: try the next one
+    }
+}
+
 StoringTemporary::StoringTemporary(const std::string& prefix)
 {
-    ClaimName(prefix, [this](const std::string& candidate, bool last) {
-        try {
-            file_ = std::make_unique<FileStream>(candidate, FileStream::Mode::CreateNew);
-            return true;
-        } catch (const StreamError&) {
-            if (last || !NameTaken(candidate))
-                throw;
-            return false;
-        }
-    });
+    ClaimName(prefix, [this](const std::string& candidate, bool last) { return CreateExclusively(candidate, last); });
 }
 
 StoringTemporary::StoringTemporary(const std::string& prefix, const StoringTemporary& other)
@@ -67,14 +70,7 @@ StoringTemporary::StoringTemporary(const std::string& prefix, const StoringTempo
         }
         if (errno == EEXIST && !last)
             return false;
-        try {
-            file_ = std::make_unique<FileStream>(candidate, FileStream::Mode::CreateNew);
-            return true;
-        } catch (const StreamError&) {
-            if (last || !NameTaken(candidate))
-                throw;
-            return false;
-        }
+        return CreateExclusively(candidate, last);
     });
     if (!linked)
         CopyFrom(other.path_);

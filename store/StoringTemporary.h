@@ -37,6 +37,8 @@ private:
     // when the name turned out to be taken.
     template <class Take>
     void ClaimName(const std::string& prefix, Take take);
+    // Creates the file under candidate, private and never through a link; false when the name was taken.
+    bool CreateExclusively(const std::string& candidate, bool last);
 
     std::string path_;
     std::unique_ptr<FileStream> file_;
