@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 namespace borvik {
 
@@ -23,6 +24,15 @@ SqliteConnection& Conn()
 std::string Quoted(const std::string& text)
 {
     return "'" + SafeString(text) + "'";
+}
+
+// The category as the row holds it: a number, or the text the document dialog
+// writes (often empty), which is quoted rather than left to break the statement.
+std::string CategoryValue(const SqlValue& category)
+{
+    if (const auto* text = std::get_if<std::string>(&category.Raw()))
+        return Quoted(*text);
+    return std::to_string(category.AsInteger());
 }
 
 // A version recorded by this check-in, so that it can be taken back.
@@ -52,7 +62,7 @@ RecordedVersion RecordVersion(TKXSQLQuery& query, std::int32_t FolderID, std::in
         "ENCRYPTED, COMPRESSED)  VALUES (" +
         std::to_string(HistId) + ", " + id + ", " + std::to_string(Version) + ", " + Quoted(name) + ", " +
         Quoted(query.FieldByName2("description").AsString()) + ", " + Quoted(query.FieldByName2("type").AsString()) +
-        ", " + Quoted(previousChange) + ", " + std::to_string(query.FieldByName2("category").AsInteger()) + ", " +
+        ", " + Quoted(previousChange) + ", " + CategoryValue(query.FieldByName2("category")) + ", " +
         std::to_string(query.FieldByName2("encrypted").AsInteger()) + ", " +
         std::to_string(query.FieldByName2("compressed").AsInteger()) + ")";
     if (!DoSQL(Conn(), sql).empty())

@@ -137,6 +137,32 @@ TEST(UpdateDocument, WithHistoryTheFirstCheckInKeepsThePreviousBodyAsVersionOne)
     }
 }
 
+// The document dialog stores the category as an empty text; the version row
+// takes it over as it stands and the check-in goes through.
+TEST(UpdateDocument, TheCategoryIsCopiedAsTheRowHoldsIt)
+{
+    const struct {
+        const char* stored;    // SQL literal put into DOCUMENT.CATEGORY
+        const char* expected;  // typeof || '|' || value of the version row's CATEGORY
+    } cases[] = {
+        {"''", "text|"},
+        {"'it''s'", "text|it's"},
+        {"NULL", "integer|0"},
+        {"7", "integer|7"},
+    };
+    for (const auto& c : cases) {
+        DocumentCabinet cab;
+        const std::int32_t id = AddKeptDocument(cab, false, false);
+        cab.Exec(std::string("update document set category=") + c.stored + " where id=" + std::to_string(id));
+        EXPECT_TRUE(UpdateDocument(3, id, WorkingCopy(cab, "second"))) << c.stored;
+        EXPECT_EQ(Text(cab, "select typeof(category) || '|' || category from document_history where doc_id=1"),
+                  c.expected)
+            << c.stored;
+        EXPECT_EQ(ReadBytes(cab.InFolder(3, "1.1")), ToBytes("first content")) << c.stored;
+        EXPECT_TRUE(cab.Ui().Calls("ShowError").empty()) << c.stored;
+    }
+}
+
 TEST(UpdateDocument, WithoutHistoryOnlyTheBodyAndTheDateChange)
 {
     DocumentCabinet cab;
