@@ -294,5 +294,40 @@ TEST(ModesAcrossPaths, TableAndHardwareAgree) {
     }
 }
 
+// The same on buffers at odd addresses, in place and apart, with the
+// chaining value compared after every call.
+TEST(ModesAcrossPaths, OddAddressesAndInPlace) {
+    if (!TCrypt_rijndael::HardwareAvailable()) GTEST_SKIP() << "no AES instructions on this CPU";
+    std::mt19937 rng(72);
+    const Bytes key = test::RandomBytes(rng, 32);
+    for (const Mode& m : kModes) {
+        for (ModeFn fn : {m.encrypt, m.decrypt}) {
+            for (std::size_t n : {1, 15, 17, 127, 128, 129, 143, 257}) {
+                for (bool inPlace : {false, true}) {
+                    test::PeekRijndael table;
+                    ASSERT_TRUE(table.SetPath(TCrypt_rijndael::BlockPath::Table));
+                    table.Init(key.data(), 256, nullptr);
+                    test::PeekRijndael hardware;
+                    ASSERT_TRUE(hardware.SetPath(TCrypt_rijndael::BlockPath::AesNi));
+                    hardware.Init(key.data(), 256, nullptr);
+                    const Bytes data = test::RandomBytes(rng, n + 4);
+                    Bytes a = data;
+                    Bytes b = data;
+                    Bytes outA(n + 4);
+                    Bytes outB(n + 4);
+                    for (int call = 0; call < 2; ++call) {
+                        const auto size = static_cast<std::uint32_t>(n);
+                        (table.*fn)(a.data() + 1, inPlace ? a.data() + 1 : outA.data() + 3, size);
+                        (hardware.*fn)(b.data() + 1, inPlace ? b.data() + 1 : outB.data() + 3, size);
+                        EXPECT_EQ(a, b) << m.name << " " << n;
+                        EXPECT_EQ(outA, outB) << m.name << " " << n;
+                        EXPECT_EQ(table.Chaining(), hardware.Chaining()) << m.name << " " << n;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace borvik
