@@ -126,7 +126,7 @@ TEST(ZarStreams, WindowReadsOnlyItsRange)
 
 TEST(ZarStreams, DigestOnTheHelperThreadEqualsTheDirectOne)
 {
-    Bytes raw = MakeBytes(3 * 256 * 1024 + 77, 8, false);
+    Bytes raw = MakeBytes(4 * 256 * 1024, 8, false);
     for (std::size_t size : {0u, 1u, 262144u, 262145u, 4u * 262144u, 3u * 262144u + 77u}) {
         for (std::size_t step : {1000u, 65536u, 300000u}) {
             zar_detail::StreamingMd5 background(true);
