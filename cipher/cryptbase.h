@@ -164,7 +164,8 @@ public:
 
     // Transform Size bytes from InStream's position into OutStream's position
     // in chunks of 8192; answer the bytes read. The chaining runs on from
-    // chunk to chunk.
+    // chunk to chunk; a read that answers short is followed by another until
+    // the chunk is full or the stream ends.
     std::uint32_t EncryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size);
     std::uint32_t DecryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size);
 

@@ -41,9 +41,10 @@ public:
     std::vector<std::size_t> reads;
     std::size_t writes = 0;
     std::size_t writeLimit = SIZE_MAX;
+    std::size_t readLimit = SIZE_MAX;  // most bytes one read answers
     std::size_t Read(void* buffer, std::size_t count) override {
         reads.push_back(count);
-        return MemoryStream::Read(buffer, count);
+        return MemoryStream::Read(buffer, std::min(count, readLimit));
     }
     std::size_t Write(const void* buffer, std::size_t count) override {
         ++writes;
@@ -167,6 +168,31 @@ TEST(CipherFrame, StreamSizeBeyondTheDataAnswersWhatWasRead) {
     MemoryStream out;
     EXPECT_EQ(cipher.EncryptStream(in, out, 9000), 1000u);
     EXPECT_EQ(out.Size(), 1000u);
+}
+
+// A stream that answers less than asked before its end (a pipe, a network
+// file system) must not move the cipher's block boundaries: the result is
+// the same as from a stream that fills every chunk.
+TEST(CipherFrame, ShortReadsBeforeTheEndLeaveTheResultAlone) {
+    std::mt19937 rng(5);
+    const Bytes data = test::RandomBytes(rng, 20000);
+    for (bool encrypt : {true, false}) {
+        TCrypt_rijndael whole;
+        whole.InitStr("pass", TCrypt_sha256::Class());
+        Bytes expected = data;
+        if (encrypt)
+            whole.Encrypt(expected.data(), expected.data(), 20000);
+        else
+            whole.Decrypt(expected.data(), expected.data(), 20000);
+
+        TCrypt_rijndael cipher;
+        cipher.InitStr("pass", TCrypt_sha256::Class());
+        RecordingStream in(data);
+        in.readLimit = 1000;
+        MemoryStream out;
+        EXPECT_EQ(encrypt ? cipher.EncryptStream(in, out, 20000) : cipher.DecryptStream(in, out, 20000), 20000u);
+        EXPECT_EQ(out.Bytes(), expected) << encrypt;
+    }
 }
 
 TEST(CipherFrame, StreamRoundTripWithASecondObject) {
