@@ -13,6 +13,7 @@
 #include "store/UserInterface.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace borvik {
 
@@ -124,6 +125,9 @@ void TMainForm::SetupDatabase()
 {
     SharedState& run = Shared();
     try {
+        // SQLite takes an empty name for a private database that is gone at exit.
+        if (run.DBName.empty())
+            throw std::runtime_error("No database file is configured");
         run.Connection.Open(run.DBName);
     } catch (const std::exception& failure) {
         // Not something the user can fix from here: say what the engine said, then stop.

@@ -340,6 +340,23 @@ private slots:
         QVERIFY(!env.Setting("MainWindow", "Top"));
     }
 
+    void AnEmptyDatabaseNameEndsTheProgram()
+    {
+        // An empty name would open a throw-away database that vanishes at exit.
+        StartUpEnvironment env;
+        const std::string location = env.Dir().Path() + "data/";
+        env.WriteConfiguredCabinet(location, "Sprokel2695");
+        env.SetSetting("Main", "DBName", "");
+        auto form = Start();
+        QVERIFY(Stopped(*form));
+        QVERIFY(!Shared().Connection.IsOpen());
+        QCOMPARE(env.Ui().Log().size(), std::size_t(2));
+        QVERIFY(env.Ui().Log().at(0).rfind("ShowError(Error|", 0) == 0);
+        QCOMPARE(S(env.Ui().Log().at(1)), QString(kDatabaseQuit));
+        form->close();
+        QVERIFY(!env.Setting("MainWindow", "Top"));
+    }
+
     void AFailedTableCheckEndsTheProgram()
     {
         StartUpEnvironment env;
