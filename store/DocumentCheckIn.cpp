@@ -127,10 +127,14 @@ bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string
             try {
                 version = RecordVersion(query, FolderID, DocID, previousChange.AsString());
             } catch (const std::exception& e) {
-                // Storing now would overwrite the only copy of the previous content.
                 ShowError("Error adding history", e.what());
-                RestoreDateChanged(DocID, previousChange);
-                return false;
+                // Storing now would overwrite the only copy of the previous content;
+                // with no previous body there is nothing to keep, and refusing would
+                // leave the changes with no way into the cabinet.
+                if (PathExists(GetCabinetFileName(DocID, 0))) {
+                    RestoreDateChanged(DocID, previousChange);
+                    return false;
+                }
             }
         }
 

@@ -222,12 +222,6 @@ TEST(UpdateDocument, RefusedCheckInsChangeNothingAndKeepTheWorkingCopy)
              return WorkingCopy(cab, "changed");
          },
          {"Error adding history|Cannot add history for Tax 'draft'"}},
-        {"previous body unreadable",
-         [](DocumentCabinet& cab, std::int32_t id) {
-             EXPECT_TRUE(DeleteFileIfExists(cab.InFolder(3, std::to_string(id))));
-             return WorkingCopy(cab, "changed");
-         },
-         {"Error adding history|Unable to open file \"*"}},
         {"date refused",
          [](DocumentCabinet& cab, std::int32_t) {
              cab.Exec("create trigger refuse before update on document begin select raise(abort, 'no'); end");
@@ -271,6 +265,32 @@ TEST(UpdateDocument, RefusedCheckInsChangeNothingAndKeepTheWorkingCopy)
             EXPECT_TRUE(FileExists(copy)) << c.name;
         }
         EXPECT_TRUE(cab.TempFiles().empty()) << c.name;
+    }
+}
+
+// With the previous body gone there is nothing a version could keep: the user
+// is told and the changes are stored rather than refused at every try.
+TEST(UpdateDocument, AMissingPreviousBodyIsReportedAndTheChangesStored)
+{
+    const bool flagSets[][2] = {{false, false}, {true, true}};
+    for (const auto& flags : flagSets) {
+        DocumentCabinet cab;
+        const std::int32_t id = AddKeptDocument(cab, flags[0], flags[1]);
+        const std::string body = cab.InFolder(3, std::to_string(id));
+        ASSERT_TRUE(DeleteFileIfExists(body));
+        const std::string copy = WorkingCopy(cab, "changed");
+        cab.Ui().ClearLog();
+
+        EXPECT_TRUE(UpdateDocument(3, id, copy));
+        const auto boxes = cab.Ui().Calls("ShowError");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("ShowError(Error adding history|Unable to open file \"" + body + "\"", 0), 0u)
+            << boxes[0];
+        EXPECT_EQ(ReadBytes(GetTempFile(id, 0)), ToBytes("changed"));
+        EXPECT_EQ(Number(cab, "select count(*) from document_history"), 0);
+        EXPECT_FALSE(PathExists(cab.InFolder(3, "1.1")));
+        EXPECT_EQ(Text(cab, "select date_changed from document where id=1"), FormatTime14(kEdited));
+        EXPECT_TRUE(cab.TempFiles().empty());
     }
 }
 
