@@ -49,6 +49,8 @@ TEST(Base64, DecodingEdgeCases) {
         {"A===", {0x0F}},
         {"QUJD*UJD", {0x41, 0x42, 0x43, 0x41, 0x42, 0x43}},          // "*" keeps the Q of the group before
         {"*QUJ", {0x01, 0x05, 0x09}},                                // first group: an unknown character is 0
+        {"QR==", {0x41}},                                            // low bits past the last byte are not examined
+        {"QUL=", {0x41, 0x42}},
         {"QUI/", {0x41, 0x42, 0x3F}},
         {"+/+/", {0xFB, 0xFF, 0xBF}},
     };
