@@ -379,6 +379,33 @@ TEST(ZarReadArchive, LargeEntriesAreCheckedLikeSmallOnes)
                            " Found=" + DigestToHex(Md5::Of(out.Memory(), out.Bytes().size())));
 }
 
+TEST(ZarReadArchive, FailuresWhileALargeEntryIsUnpackedReachTheCaller)
+{
+    // Large entries are digested beside the inflating; a failure half-way
+    // must still arrive whole, and the reader stay usable.
+    Bytes big = MakeBytes(3u << 20, 28, false);
+    MemoryStream stream(indep::WriteArchive({{"big", big}}));
+    TZarReadArchive reader(stream);
+    reader.SetOnExtract([](TZarReadArchive&, std::int64_t, std::int64_t position) {
+        if (position >= 1'500'000)
+            throw std::runtime_error("cancelled by the user");
+    });
+    MemoryStream out;
+    try {
+        reader.ExtractFileToStream(0, out);
+        ADD_FAILURE() << "the handler's exception was lost";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "cancelled by the user");
+    }
+    reader.SetOnExtract({});
+    for (std::uint64_t limit : {0u, 1u, 300'000u, 2'000'000u}) {
+        test::FailingStream full(limit);
+        EXPECT_THROW(reader.ExtractFileToStream(0, full), StreamError) << limit;
+    }
+    reader.ExtractFileToStream(0, out);
+    EXPECT_EQ(out.Bytes(), big);
+}
+
 TEST(ZarReadArchive, ProgressHandlerDoesNotChangeWhatIsUnpacked)
 {
     // Without a handler the reader inflates in larger steps; damaged entries

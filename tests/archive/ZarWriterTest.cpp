@@ -231,6 +231,36 @@ TEST(ZarWriteArchive, FailedWriteRaisesAndLeavesTheInputAlone)
     }
 }
 
+TEST(ZarWriteArchive, HandlerFailureHalfWayThroughALargeFileReachesTheCaller)
+{
+    test::TempDir dir;
+    Bytes content = MakeBytes(3u << 20, 14, false);
+    WriteBytes(dir / "big", content);
+    Bytes before = MakeBytes(64, 15, false);
+    MemoryStream out(before);
+    TZarWriteArchive writer;
+    writer.SetStream(&out);
+    writer.InputFiles().Add(dir / "big");
+    writer.SetOnCompress([](TZarWriteArchive&, std::int32_t, std::int64_t, std::int64_t position) {
+        if (position >= 1'500'000)
+            throw std::runtime_error("cancelled by the user");
+    });
+    try {
+        (void)writer.CreateArchive();
+        ADD_FAILURE() << "the handler's exception was lost";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "cancelled by the user");
+    }
+    EXPECT_EQ(out.Bytes(), before);
+
+    writer.SetOnCompress({});
+    ASSERT_TRUE(writer.CreateArchive());
+    Bytes archive(out.Bytes().begin(), out.Bytes().begin() + static_cast<std::ptrdiff_t>(out.Position()));
+    auto parsed = test::indep::ReadArchive(archive);
+    EXPECT_EQ(parsed.entries.at(0).digest, test::indep::Md5Of(content));
+    EXPECT_EQ(test::indep::ExtractEntry(archive, parsed, 0), content);
+}
+
 TEST(ZarWriteArchive, OpenFailureLeavesTheOutputUntouched)
 {
     test::TempDir dir;
