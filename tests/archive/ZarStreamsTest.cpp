@@ -13,7 +13,7 @@ using test::indep::Bytes;
 
 TEST(ZarStreams, CompressStreamIsReadByZlibsOneShotInflate)
 {
-    for (std::size_t size : {1u, 1023u, 1024u, 1025u, 50000u}) {
+    for (std::size_t size : {1u, 1023u, 1024u, 1025u, 50000u, 400000u}) {
         for (bool text : {true, false}) {
             Bytes raw = MakeBytes(size, static_cast<std::uint32_t>(size), text);
             MemoryStream input(raw);
@@ -24,6 +24,8 @@ TEST(ZarStreams, CompressStreamIsReadByZlibsOneShotInflate)
             ASSERT_EQ(static_cast<std::uint64_t>(written) + 3, output.Size());
             Bytes packed(output.Bytes().begin() + 3, output.Bytes().end());
             EXPECT_EQ(test::indep::Inflate(packed), raw) << size << " text=" << text;
+            // Default level, window 15, memory level 8, default strategy: the same bytes as zlib's one-shot call.
+            EXPECT_EQ(packed, test::indep::Deflate(raw)) << size << " text=" << text;
         }
     }
 }
