@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace borvik {
@@ -89,12 +90,29 @@ void TConfigForm::BitBtn1Click()
         reject();
 }
 
+namespace {
+
+// The cabinet must not depend on the folder the program happens to start in:
+// "~" means the home directory, and any other relative location is taken from
+// where it is created now.
+std::string AnchoredLocation(const std::string& location)
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home && (location == "~" || location.rfind("~/", 0) == 0))
+        return home + location.substr(1);
+    return AbsolutePath(location);
+}
+
+}  // namespace
+
 void TConfigForm::BitBtn2Click()
 {
     std::string location = eLocation->text().trimmed().toStdString();
     eLocation->setText(QString::fromStdString(location));
     if (location.empty())
         throw std::runtime_error("Cannot create empty directory");
+    location = AnchoredLocation(location);
+    eLocation->setText(QString::fromStdString(location));
     if (!ForceDirectories(location)) {
         ShowError("Ooops!", "Borvik cannot use location \"" + location +
                                 "\" as its base folder. Please select another folder!");

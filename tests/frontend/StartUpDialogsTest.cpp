@@ -3,6 +3,7 @@
 #include "platform/FileUtils.h"
 #include "tests/frontend/FrontendTestSupport.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,31 @@ private slots:
             QVERIFY(DirectoryExists(location));
             QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kReadyNotice}));
         }
+    }
+
+    void RelativeLocationsAreAnchoredBeforeTheyAreStored()
+    {
+        StartUpEnvironment env;
+        const std::string home = env.Dir().Path() + "home";
+        ScopedEnv homeVariable("HOME", home.c_str());
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(S(env.Dir().Path()));
+        const std::pair<std::string, std::string> cases[] = {
+            {"~/Cabinet", home + "/Cabinet"},
+            {"~", home},
+            {"rel/data", env.Dir().Path() + "rel/data"},
+        };
+        for (const auto& [typed, stored] : cases) {
+            TConfigForm form;
+            form.show();
+            form.eLocation->setText(S(typed));
+            ClickButton(form, "BitBtn2");
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(form.eLocation->text(), S(stored));
+            QVERIFY(DirectoryExists(stored));
+        }
+        QVERIFY(!DirectoryExists(env.Dir().Path() + "~"));
+        QDir::setCurrent(before);
     }
 
     void ALocationThatCannotBeMadeKeepsTheDialogOpen()
