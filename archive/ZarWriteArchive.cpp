@@ -46,7 +46,7 @@ bool TZarWriteArchive::CreateArchive()
     const auto count = FInputFiles->Count();
     std::vector<bool> archived(static_cast<std::size_t>(count), false);
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string& name = FInputFiles->GetFileName(i);
+        const std::string name = FInputFiles->GetFileName(i);  // a copy: a progress handler may change the list
         if (name.find('\0') != std::string::npos)
             throw StreamError("Unable to open file \"" + name + "\"");
         if (!FileExists(name))
