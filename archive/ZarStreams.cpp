@@ -74,12 +74,17 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
     StreamingMd5 digest(size >= kBackgroundDigestFrom);
     DeflateState state;
     z_stream& z = state.z;
-    // The input is read in large blocks and handed to deflate in 1024-byte steps.
+    // The input is read in large blocks and handed to deflate in 1024-byte
+    // steps. Without a progress handler nobody can tell the steps apart, and
+    // deflate's output does not depend on them, so whole blocks go at once.
     std::vector<std::uint8_t> block(kReadBlock);
     std::size_t blockLength = 0;
     std::size_t blockUsed = 0;
     std::uint64_t consumed = 0;
-    std::uint8_t out[MAX_OUT_BUF_SIZE];
+    const std::size_t stepSize = onStep ? MAX_IN_BUF_SIZE : kReadBlock;
+    std::vector<std::uint8_t> outBuffer(onStep ? MAX_OUT_BUF_SIZE : kReadBlock);
+    std::uint8_t* out = outBuffer.data();
+    const std::size_t outSize = outBuffer.size();
 
     while (consumed < size) {
         if (blockUsed == blockLength) {
@@ -90,7 +95,7 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
                 throw StreamError("Stream read error");  // the input shrank while being read
             digest.Update(block.data(), blockLength);
         }
-        std::size_t step = std::min(MAX_IN_BUF_SIZE, blockLength - blockUsed);
+        std::size_t step = std::min(stepSize, blockLength - blockUsed);
         z.next_in = block.data() + blockUsed;
         z.avail_in = static_cast<uInt>(step);
         blockUsed += step;
@@ -100,9 +105,9 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
         int rc = Z_OK;
         do {
             z.next_out = out;
-            z.avail_out = static_cast<uInt>(MAX_OUT_BUF_SIZE);
+            z.avail_out = static_cast<uInt>(outSize);
             rc = deflate(&z, flush);
-            std::size_t have = MAX_OUT_BUF_SIZE - z.avail_out;
+            std::size_t have = outSize - z.avail_out;
             if (have > 0) {
                 if (static_cast<std::int64_t>(have) > limit - result.written) {
                     result.exceededLimit = true;

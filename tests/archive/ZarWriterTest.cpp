@@ -80,6 +80,23 @@ TEST(ZarWriteArchive, ProgressCountsThe1024ByteSteps)
     EXPECT_EQ(calls, expected);
 }
 
+TEST(ZarWriteArchive, AProgressHandlerDoesNotChangeTheArchive)
+{
+    // Without a handler the input goes to deflate in larger steps; the bytes must not change.
+    test::TempDir dir;
+    WriteBytes(dir / "text", MakeBytes((1u << 20) + 777, 21, true));
+    WriteBytes(dir / "noise", MakeBytes(200'000, 22, false));
+    auto archiveWith = [&](bool watched) {
+        TZarWriteArchive writer;
+        if (watched)
+            writer.SetOnCompress([](TZarWriteArchive&, std::int32_t, std::int64_t, std::int64_t) {});
+        writer.InputFiles().Add(dir / "text");
+        writer.InputFiles().Add(dir / "noise");
+        return Archive(writer);
+    };
+    EXPECT_EQ(archiveWith(false), archiveWith(true));
+}
+
 TEST(ZarWriteArchive, PositionsRunBackToBackAndCountFromTheDataArea)
 {
     test::TempDir dir;
