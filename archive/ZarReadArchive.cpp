@@ -48,7 +48,7 @@ void TZarReadArchive::SetStream(Stream& stream)
     FTocList.clear();
     std::uint8_t bytes[ZAR_HEADER_SIZE] {};
     FStream->Seek(0);
-    std::size_t got = zar_detail::ReadUpTo(*FStream, bytes, sizeof bytes);
+    std::size_t got = FStream->ReadUpTo(bytes, sizeof bytes);
     FHeader = DecodeHeader(bytes, got);
     VerifyFile(got);
     ReadTOC();

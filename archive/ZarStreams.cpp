@@ -11,18 +11,6 @@ namespace borvik {
 
 namespace zar_detail {
 
-std::size_t ReadUpTo(Stream& input, std::uint8_t* buffer, std::size_t count)
-{
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t got = input.Read(buffer + done, count - done);
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
-}
-
 namespace {
 
 constexpr int kWindowBits = 15;
@@ -89,7 +77,7 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
     while (consumed < size) {
         if (blockUsed == blockLength) {
             auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, size - consumed));
-            blockLength = ReadUpTo(input, block.data(), wanted);
+            blockLength = input.ReadUpTo(block.data(), wanted);
             blockUsed = 0;
             if (blockLength < wanted)
                 throw StreamError("Stream read error");  // the input shrank while being read
@@ -159,7 +147,7 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
     input.Seek(0);
     const std::uint64_t size = input.Size();
     while (input.Position() < size) {
-        std::size_t got = ReadUpTo(input, in.data(), in.size());
+        std::size_t got = input.ReadUpTo(in.data(), in.size());
         if (got == 0)
             throw StreamError("Stream read error");
         z.next_in = in.data();
@@ -197,7 +185,7 @@ Md5Digest StreamMD5(Stream& stream)
     Md5 digest;
     stream.Seek(0);
     for (;;) {
-        std::size_t got = zar_detail::ReadUpTo(stream, block.data(), kBlock);
+        std::size_t got = stream.ReadUpTo(block.data(), kBlock);
         if (got > 0)
             digest.Update(block.data(), got);
         if (got < kBlock)

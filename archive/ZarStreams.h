@@ -24,9 +24,6 @@ std::int32_t ExtractStream(Stream& input, Stream& output);
 
 namespace zar_detail {
 
-// Reads up to count bytes, going on after short reads; fewer only at the end.
-std::size_t ReadUpTo(Stream& input, std::uint8_t* buffer, std::size_t count);
-
 // Called after each input step with the input's size and position.
 using StepProc = std::function<void(std::int64_t size, std::int64_t position)>;
 

@@ -145,12 +145,7 @@ std::uint32_t TransformStream(Stream& InStream, Stream& OutStream, std::uint32_t
     auto chunk = [&](std::uint32_t want) {
         // A stream may answer less than asked before its end (pipes, network file
         // systems); fill the chunk so that no partial block lands mid-stream.
-        std::uint32_t n = 0;
-        while (n < want) {
-            const auto got = static_cast<std::uint32_t>(InStream.Read(buffer + n, want - n));
-            if (got == 0) break;
-            n += got;
-        }
+        const auto n = static_cast<std::uint32_t>(InStream.ReadUpTo(buffer, want));
         total += n;
         transform(buffer, n);
         // A short write would silently shorten the result: raise instead.

@@ -20,16 +20,23 @@ std::string SystemMessage(int error)
 
 }  // namespace
 
-void Stream::ReadBuffer(void* buffer, std::size_t count)
+std::size_t Stream::ReadUpTo(void* buffer, std::size_t count)
 {
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::size_t done = 0;
     while (done < count) {
         std::size_t got = Read(out + done, count - done);
         if (got == 0)
-            throw StreamError("Stream read error");
+            break;
         done += got;
     }
+    return done;
+}
+
+void Stream::ReadBuffer(void* buffer, std::size_t count)
+{
+    if (ReadUpTo(buffer, count) < count)
+        throw StreamError("Stream read error");
 }
 
 void Stream::WriteBuffer(const void* buffer, std::size_t count)

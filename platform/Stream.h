@@ -33,6 +33,9 @@ public:
     // Truncates or extends the stream; the position is kept unless it lies past the new end.
     virtual void SetSize(std::uint64_t size) = 0;
 
+    // Reads until count bytes are in or the stream ends, however the reads
+    // come in pieces; answers how many were read.
+    std::size_t ReadUpTo(void* buffer, std::size_t count);
     // Reads exactly count bytes or raises "Stream read error".
     void ReadBuffer(void* buffer, std::size_t count);
     // Writes exactly count bytes or raises "Stream write error".
