@@ -2,6 +2,7 @@
 
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
+#include "store/Database.h"
 #include "store/HistoryQuery.h"
 #include "store/SharedState.h"
 
@@ -11,13 +12,26 @@
 
 namespace borvik {
 
+namespace {
+
+// The row follows the files only once every copy is in place, and before any
+// source goes: a kill at any moment leaves the row naming complete files.
+bool MoveRow(std::int32_t DocID, std::int32_t Destination_Folder)
+{
+    return DoSQL(Shared().Connection, "update document set folder_id=" + std::to_string(Destination_Folder) +
+                                          " where id=" + std::to_string(DocID))
+        .empty();
+}
+
+}  // namespace
+
 bool MoveDocument(std::int32_t DocID, std::int32_t Source_Folder, std::int32_t Destination_Folder)
 {
-    if (FileIsLink(DocID))
-        return true;
     // Copying each file onto itself and then deleting the "source" would lose it.
     if (Source_Folder == Destination_Folder)
         return true;
+    if (FileIsLink(DocID))
+        return MoveRow(DocID, Destination_Folder);
 
     const std::string id = std::to_string(DocID);
     const std::string destination = Shared().FilesDir + std::to_string(Destination_Folder);
@@ -42,6 +56,8 @@ bool MoveDocument(std::int32_t DocID, std::int32_t Source_Folder, std::int32_t D
             CopyFileTo(from, to);
             copied.push_back(to);
         }
+        if (!MoveRow(DocID, Destination_Folder))
+            throw std::runtime_error("the document's row could not be changed");
     } catch (const std::exception&) {
         for (const std::string& copy : copied)
             (void)DeleteFileIfExists(copy);

@@ -17,8 +17,10 @@ namespace borvik {
 // date is updated). On false the file FileName is left for the caller.
 [[nodiscard]] bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string& FileName);
 
-// Moves the body and every version file of DocID from one folder directory to
-// another. The row is the caller's to change, and only when this answers true.
+// Moves document DocID to another folder: copies the body and every version
+// file to the destination's directory, changes the row's FOLDER_ID, then deletes
+// the sources. A link changes only its row. Answers false, with the row and
+// every file where they were, when a copy or the row change fails.
 [[nodiscard]] bool MoveDocument(std::int32_t DocID, std::int32_t Source_Folder, std::int32_t Destination_Folder);
 
 // Version 0: the whole document with its versions, rows and files. Version above

@@ -336,7 +336,7 @@ TEST(MoveDocument, BodyAndVersionsMoveAndNothingStaysBehind)
     EXPECT_EQ(ReadBytes(cab.InFolder(5, "12")), body);
     EXPECT_EQ(ReadBytes(cab.InFolder(5, "12.1")), one);
     EXPECT_EQ(ReadBytes(cab.InFolder(5, "12.2")), two);
-    cab.Exec("update document set folder_id=5 where id=12");
+    EXPECT_EQ(Number(cab, "select folder_id from document where id=12"), 5);
     EXPECT_EQ(ReadBytes(GetTempFile(12, 0)), ToBytes("v2"));
 
     // The same folder on both sides changes nothing.
@@ -355,6 +355,7 @@ TEST(MoveDocument, ALinkMovesNoFile)
     EXPECT_TRUE(MoveDocument(id, 3, 5));
     EXPECT_TRUE(PathExists(cab.InFolder(3, std::to_string(id))));
     EXPECT_FALSE(DirectoryExists(cab.InFolder(5, "")));
+    EXPECT_EQ(Number(cab, "select folder_id from document where id=" + std::to_string(id)), 5);
 }
 
 TEST(MoveDocument, AMoveThatFailsPartWayLeavesEveryFileWhereTheRowSays)
@@ -367,6 +368,10 @@ TEST(MoveDocument, AMoveThatFailsPartWayLeavesEveryFileWhereTheRowSays)
         {"the destination cannot be made",
          [](DocumentCabinet&) { WriteBytes(Shared().FilesDir + "5", ToBytes("a file, not a directory")); }},
         {"the disk fills up", [](DocumentCabinet&) {}},
+        {"the row cannot be changed",
+         [](DocumentCabinet& cab) {
+             cab.Exec("create trigger refuse before update on document begin select raise(abort, 'refused'); end");
+         }},
     };
     for (const Case& c : cases) {
         DocumentCabinet cab;
@@ -396,6 +401,7 @@ TEST(MoveDocument, AMoveThatFailsPartWayLeavesEveryFileWhereTheRowSays)
             EXPECT_EQ(ReadBytes(cab.InFolder(3, name)), bytes) << c.name << " " << name;
         EXPECT_EQ(ListFilesByMask(cab.InFolder(3, ""), "*").size(), before.size()) << c.name;
         EXPECT_TRUE(ListFilesByMask(cab.InFolder(5, ""), "*").empty()) << c.name;
+        EXPECT_EQ(Number(cab, "select folder_id from document where id=1"), 3) << c.name;
     }
 }
 
