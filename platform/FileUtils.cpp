@@ -102,15 +102,15 @@ bool SetFileModificationTime(const std::string& path, UnixSeconds time)
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-void CopyFileTo(const std::string& source, const std::string& target)
+void CopyFileTo(const std::string& source, const std::string& target, SafeWriteTarget kind)
 {
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         throw StreamError("Unable to open file \"" + source + "\"");
     std::unique_ptr<int, void (*)(int*)> closer(&in, [](int* fd) { ::close(*fd); });
 
-    SafeFileWriter writer(target);
-    std::vector<char> buffer(1 << 16);
+    SafeFileWriter writer(target, kind);
+    std::vector<char> buffer(1 << 20);
     for (;;) {
         ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SafeFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,8 +34,10 @@ bool SetFileModificationTime(const std::string& path, UnixSeconds time);
 // Copies source over target. The target is replaced only once the whole copy is
 // on the disk, and gets the time of the copy as its modification time. Raises
 // StreamError "Unable to open file \"source\"", "Unable to create file \"target\""
-// or "Unable to write to file \"target\"".
-void CopyFileTo(const std::string& source, const std::string& target);
+// or "Unable to write to file \"target\"". `kind` says how a link at the
+// target and a new file's permissions are treated (see SafeFile.h).
+void CopyFileTo(const std::string& source, const std::string& target,
+                SafeWriteTarget kind = SafeWriteTarget::Private);
 
 // The first non-empty one of TEMP, TMP and TMPDIR, else /tmp/; always ends in "/".
 std::string SystemTempDir();

@@ -3,7 +3,10 @@
 #include "Stream.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -31,11 +34,47 @@ void SyncDirectory(const std::string& directory)
     ::close(fd);
 }
 
+// The file a write through `path` reaches: links followed one by one, so that
+// a dangling link names the file that writing through it would create.
+// Answers an empty text for a loop of links.
+std::string ThroughLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size() - 1);
+        if (length <= 0)
+            return std::string();
+        std::string next(buffer.data(), static_cast<std::size_t>(length));
+        path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+    }
+    return std::string();
+}
+
+// The process's umask, read without changing it for other threads.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    const mode_t mask = ::umask(0022);
+    ::umask(mask);
+    return mask;
+}
+
 }  // namespace
 
-SafeFileWriter::SafeFileWriter(std::string target) : target_(std::move(target))
+SafeFileWriter::SafeFileWriter(std::string target, SafeWriteTarget kind)
+    : target_(std::move(target)), replaced_(kind == SafeWriteTarget::UserChosen ? ThroughLinks(target_) : target_)
 {
-    std::string pattern = target_ + ".borvik-new-XXXXXX";
+    if (replaced_.empty())
+        throw StreamError("Unable to create file \"" + target_ + "\"");
+    // A short name, so that a target whose own name is as long as names may be still gets one.
+    std::string pattern = DirectoryOf(replaced_) + "/" + kSafeWriteMarker + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());  // created 0600, exclusively
@@ -44,8 +83,10 @@ SafeFileWriter::SafeFileWriter(std::string target) : target_(std::move(target))
     fresh_ = name.data();
 
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (::stat(replaced_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd_, existing.st_mode & 07777);
+    else if (kind == SafeWriteTarget::UserChosen)
+        ::fchmod(fd_, 0666 & ~CurrentUmask());
 }
 
 SafeFileWriter::~SafeFileWriter()
@@ -89,18 +130,18 @@ void SafeFileWriter::Commit()
     bool flushed = ::fsync(fd_) == 0;
     bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!flushed || !closed || ::rename(fresh_.c_str(), target_.c_str()) != 0) {
+    if (!flushed || !closed || ::rename(fresh_.c_str(), replaced_.c_str()) != 0) {
         Fail();
         throw StreamError("Unable to write to file \"" + target_ + "\"");
     }
     fresh_.clear();
     committed_ = true;
-    SyncDirectory(DirectoryOf(target_));
+    SyncDirectory(DirectoryOf(replaced_));
 }
 
-void ReplaceFileContent(const std::string& target, const void* data, std::size_t count)
+void ReplaceFileContent(const std::string& target, const void* data, std::size_t count, SafeWriteTarget kind)
 {
-    SafeFileWriter writer(target);
+    SafeFileWriter writer(target, kind);
     writer.Write(data, count);
     writer.Commit();
 }

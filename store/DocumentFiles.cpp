@@ -36,6 +36,8 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
         CopyFileTo(source, body);
         return;
     }
+    if (encrypt)
+        RequireDocumentKey(ENCRYPTION_KEY);
     std::unique_ptr<StoringTemporary> encrypted;
     std::unique_ptr<StoringTemporary> compressed;
     std::string current = source;
@@ -79,6 +81,8 @@ void MakeWorkingCopy(const std::string& source, const std::string& target, bool 
         ExtractFileFromCabinet(source, target);
         return;
     }
+    if (encrypted)
+        RequireDocumentKey(ENCRYPTION_KEY);
     FileStream body(source, FileStream::Mode::OpenRead);
     ChunkedMemoryStream content(kMaxTransformSize);
     Stream* current = &body;
@@ -155,9 +159,9 @@ std::string GetTempFile(std::int32_t DocID, std::int32_t Level)
     return name;
 }
 
-void ExtractFileFromCabinet(const std::string& SourceFile, const std::string& TargetFile)
+void ExtractFileFromCabinet(const std::string& SourceFile, const std::string& TargetFile, SafeWriteTarget kind)
 {
-    CopyFileTo(SourceFile, TargetFile);
+    CopyFileTo(SourceFile, TargetFile, kind);
 }
 
 }  // namespace borvik

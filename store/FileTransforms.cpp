@@ -12,8 +12,9 @@ namespace {
 
 // The result goes to a fresh file beside the original and replaces it only
 // once it is complete, so a failure at any point leaves the file as it was.
-bool CipherInPlace(CipherDirection direction, const std::string& Key, const std::string& FileName)
+bool CipherInPlace(CipherDirection direction, const std::string& Key, const std::string& FileName, SafeWriteTarget kind)
 {
+    RequireDocumentKey(Key);
     ProgressScope progress(direction == CipherDirection::Encrypt ? "Please wait, encrypting file..."
                                                                  : "Please wait, decrypting file...",
                            ProgressMaximum(FileName));
@@ -21,7 +22,7 @@ bool CipherInPlace(CipherDirection direction, const std::string& Key, const std:
     WithMemoryGuard(FileName, [&] {
         FileStream in(FileName, FileStream::Mode::OpenRead);
         const std::uint64_t size = CheckedTransformSize(FileName, in.Size());
-        ReplacementStream out(FileName);
+        ReplacementStream out(FileName, kind);
         CipherStream(direction, Key, in, size, out);
         out.Commit();
     });
@@ -30,22 +31,22 @@ bool CipherInPlace(CipherDirection direction, const std::string& Key, const std:
 
 }  // namespace
 
-bool EncryptFile(const std::string& Key, const std::string& FileName)
+bool EncryptFile(const std::string& Key, const std::string& FileName, SafeWriteTarget kind)
 {
-    return CipherInPlace(CipherDirection::Encrypt, Key, FileName);
+    return CipherInPlace(CipherDirection::Encrypt, Key, FileName, kind);
 }
 
-bool DecryptFile(const std::string& Key, const std::string& FileName)
+bool DecryptFile(const std::string& Key, const std::string& FileName, SafeWriteTarget kind)
 {
-    return CipherInPlace(CipherDirection::Decrypt, Key, FileName);
+    return CipherInPlace(CipherDirection::Decrypt, Key, FileName, kind);
 }
 
-bool CompressFile(const std::string& FileName)
+bool CompressFile(const std::string& FileName, SafeWriteTarget kind)
 {
     ProgressScope progress("Please wait, compressing file...", ProgressMaximum(FileName));
     bool made = false;
     WithMemoryGuard(FileName, [&] {
-        ReplacementStream out(FileName);
+        ReplacementStream out(FileName, kind);
         made = CompressInto(FileName, out);
         if (made)
             out.Commit();
@@ -53,7 +54,7 @@ bool CompressFile(const std::string& FileName)
     return made;
 }
 
-bool DecompressFile(const std::string& FileName)
+bool DecompressFile(const std::string& FileName, SafeWriteTarget kind)
 {
     ProgressScope progress("Please wait, decompressing file...", ProgressMaximum(FileName));
     UI().SetBusyCursor(true);
@@ -62,7 +63,7 @@ bool DecompressFile(const std::string& FileName)
         ChunkedMemoryStream content(kMaxTransformSize);
         if (!ExtractFirstEntry(container, content))
             return false;
-        SafeFileWriter writer(FileName);
+        SafeFileWriter writer(FileName, kind);
         content.WriteTo(writer);
         writer.Commit();
         return true;

@@ -14,6 +14,8 @@ namespace {
 // Another program may take a free name between the look and the creation.
 constexpr long long kCreateAttempts = 1000;
 
+int (*g_hardLink)(const char*, const char*) = &::link;
+
 // Anything under the name counts as taken, a dangling link included.
 bool NameTaken(const std::string& path)
 {
@@ -61,25 +63,43 @@ StoringTemporary::StoringTemporary(const std::string& prefix)
 
 StoringTemporary::StoringTemporary(const std::string& prefix, const StoringTemporary& other)
 {
-    bool linked = false;
-    ClaimName(prefix, [&](const std::string& candidate, bool last) {
-        // link() never follows or replaces what is under the new name.
-        if (::link(other.path_.c_str(), candidate.c_str()) == 0) {
-            linked = true;
-            return true;
-        }
-        if (errno == EEXIST && !last)
-            return false;
-        return CreateExclusively(candidate, last);
-    });
-    if (!linked)
-        CopyFrom(other.path_);
+    try {
+        bool linked = false;
+        ClaimName(prefix, [&](const std::string& candidate, bool last) {
+            // link() never follows or replaces what is under the new name.
+            if (g_hardLink(other.path_.c_str(), candidate.c_str()) == 0) {
+                linked = true;
+                return true;
+            }
+            if (errno == EEXIST && !last)
+                return false;
+            return CreateExclusively(candidate, last);
+        });
+        if (!linked)
+            CopyFrom(other.path_);
+    } catch (...) {
+        Remove();  // no destructor runs for a constructor that fails
+        throw;
+    }
 }
 
 StoringTemporary::~StoringTemporary()
 {
+    Remove();
+}
+
+void StoringTemporary::Remove()
+{
     file_.reset();
-    (void)DeleteFileIfExists(path_);
+    if (!path_.empty())
+        (void)DeleteFileIfExists(path_);
+}
+
+StoringTemporary::HardLinkFunction StoringTemporary::SetHardLinkForTests(HardLinkFunction function)
+{
+    HardLinkFunction previous = g_hardLink;
+    g_hardLink = function;
+    return previous;
 }
 
 Stream& StoringTemporary::File()

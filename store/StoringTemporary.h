@@ -25,6 +25,11 @@ public:
 
     const std::string& Path() const { return path_; }
 
+    // How the second name is made (link() unless a test plays a file system
+    // without hard links); answers the one used before.
+    using HardLinkFunction = int (*)(const char* existing, const char* added);
+    static HardLinkFunction SetHardLinkForTests(HardLinkFunction function);
+
     // The open temporary, to be filled; Close when done.
     Stream& File();
     void Close() { file_.reset(); }
@@ -39,6 +44,8 @@ private:
     void ClaimName(const std::string& prefix, Take take);
     // Creates the file under candidate, private and never through a link; false when the name was taken.
     bool CreateExclusively(const std::string& candidate, bool last);
+    // Closes and deletes the temporary, if it was made.
+    void Remove();
 
     std::string path_;
     std::unique_ptr<FileStream> file_;

@@ -9,6 +9,7 @@
 #include "store/UserInterface.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace borvik {
 
@@ -55,8 +56,15 @@ void WithMemoryGuard(const std::string& FileName, const std::function<void()>& w
     }
 }
 
+void RequireDocumentKey(const std::string& Key)
+{
+    if (Key.empty())
+        throw std::runtime_error("No document pass phrase is set; documents cannot be encrypted or decrypted");
+}
+
 void CipherStream(CipherDirection direction, const std::string& Key, Stream& in, std::uint64_t size, Stream& out)
 {
+    RequireDocumentKey(Key);
     const std::uint64_t done = direction == CipherDirection::Encrypt ? EncryptDocumentStream(Key, in, out, size)
                                                                      : DecryptDocumentStream(Key, in, out, size);
     if (done != size)

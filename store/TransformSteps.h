@@ -33,6 +33,10 @@ void WithMemoryGuard(const std::string& FileName, const std::function<void()>& w
 
 enum class CipherDirection { Encrypt, Decrypt };
 
+// Raises a clear error when no document pass phrase is set: a document must
+// never be stored under the digest of an empty phrase.
+void RequireDocumentKey(const std::string& Key);
+
 // Encrypts or decrypts the `size` bytes of `in` from its position into `out`
 // under Key, with a fresh cipher; raises when fewer bytes could be read.
 void CipherStream(CipherDirection direction, const std::string& Key, Stream& in, std::uint64_t size, Stream& out);

@@ -50,3 +50,97 @@ TEST(SafeFile, AnUncommittedWriterRemovesItsFreshFile)
     EXPECT_FALSE(PathExists(dir / "target"));
     EXPECT_TRUE(ListFilesByMask(dir.Path(), "*").empty());
 }
+
+namespace {
+
+// Sets the umask for the life of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777u;
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+}  // namespace
+
+TEST(SafeFile, TheFreshFileHasAShortMarkedNameSoTheLongestNamesCanBeWritten)
+{
+    test::TempDir dir;
+    for (std::size_t length : {std::size_t {1}, std::size_t {238}, std::size_t {255}}) {
+        const std::string target = dir / std::string(length, 'n');
+        WriteTextFile(target, "old");
+        {
+            SafeFileWriter writer(target);
+            writer.Write("new", 3);
+            auto names = ListFilesByMask(dir.Path(), ".borvik-new-*");
+            ASSERT_EQ(names.size(), 1u) << length;
+            EXPECT_EQ(names[0].size(), std::string(kSafeWriteMarker).size() + 6) << names[0];
+            writer.Commit();
+        }
+        EXPECT_EQ(ReadTextFile(target), "new") << length;
+        EXPECT_EQ(ListFilesByMask(dir.Path(), "*"), std::vector<std::string> {std::string(length, 'n')});
+        (void)DeleteFileIfExists(target);
+    }
+}
+
+TEST(SafeFile, LinksAndNewFileModesByWhereTheTargetLies)
+{
+    test::TempDir dir;
+    ScopedUmask umask(027);
+    struct Case {
+        SafeWriteTarget kind;
+        unsigned newMode;       // a file that did not exist
+        bool linkStays;         // a link to an existing file
+    } cases[] = {
+        {SafeWriteTarget::Private, 0600, false},
+        {SafeWriteTarget::UserChosen, 0640, true},
+    };
+    for (const Case& c : cases) {
+        const bool user = c.kind == SafeWriteTarget::UserChosen;
+        const std::string tag = user ? "user chosen" : "private";
+        (void)DeleteFileIfExists(dir / "new");
+        ReplaceFileContent(dir / "new", "fresh", 5, c.kind);
+        EXPECT_EQ(ModeOf(dir / "new"), c.newMode) << tag;
+
+        WriteTextFile(dir / "real", "old");
+        ::chmod((dir / "real").c_str(), 0604);
+        (void)DeleteFileIfExists(dir / "link");
+        ASSERT_EQ(::symlink("real", (dir / "link").c_str()), 0);
+        ReplaceFileContent(dir / "link", "new", 3, c.kind);
+        EXPECT_EQ(IsLink(dir / "link"), c.linkStays) << tag;
+        EXPECT_EQ(ReadTextFile(dir / "link"), "new") << tag;
+        EXPECT_EQ(ReadTextFile(dir / "real"), c.linkStays ? "new" : "old") << tag;
+        EXPECT_EQ(ModeOf(dir / "real"), 0604u) << tag;
+    }
+
+    // Writing through a dangling link creates the file it names, in the user's usual mode.
+    ASSERT_EQ(::symlink("sub/made", (dir / "dangling").c_str()), 0);
+    ASSERT_TRUE(ForceDirectories(dir / "sub"));
+    ReplaceFileContent(dir / "dangling", "made", 4, SafeWriteTarget::UserChosen);
+    EXPECT_TRUE(IsLink(dir / "dangling"));
+    EXPECT_EQ(ReadTextFile(dir / "sub/made"), "made");
+    EXPECT_EQ(ModeOf(dir / "sub/made"), 0640u);
+
+    // A loop of links cannot be written through; nothing is left behind.
+    ASSERT_EQ(::symlink("loop2", (dir / "loop1").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1", (dir / "loop2").c_str()), 0);
+    EXPECT_THROW(ReplaceFileContent(dir / "loop1", "x", 1, SafeWriteTarget::UserChosen), StreamError);
+    EXPECT_TRUE(ListFilesByMask(dir.Path(), ".borvik-new-*").empty());
+}

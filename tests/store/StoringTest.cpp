@@ -3,11 +3,14 @@
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
+#include "store/FileTransforms.h"
+#include "store/StoringTemporary.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <sys/stat.h>
@@ -336,4 +339,115 @@ TEST(Storing, TemporariesArePrivateAndNeverHoldThePlainDocument)
         }
         EXPECT_TRUE(cab.TempFiles().empty());
     }
+}
+
+namespace {
+
+int LinkRefused(const char*, const char*)
+{
+    errno = EXDEV;  // as on a file system without hard links
+    return -1;
+}
+
+int LinkRefusedAndSourceGone(const char* existing, const char*)
+{
+    (void)::unlink(existing);  // so the copy that stands in for the link fails too
+    errno = EXDEV;
+    return -1;
+}
+
+// Puts a link function in for the life of the object.
+class ScopedHardLink {
+public:
+    explicit ScopedHardLink(StoringTemporary::HardLinkFunction f) : old_(StoringTemporary::SetHardLinkForTests(f)) {}
+    ~ScopedHardLink() { StoringTemporary::SetHardLinkForTests(old_); }
+    ScopedHardLink(const ScopedHardLink&) = delete;
+    ScopedHardLink& operator=(const ScopedHardLink&) = delete;
+
+private:
+    StoringTemporary::HardLinkFunction old_;
+};
+
+}  // namespace
+
+TEST(Storing, WithoutHardLinksTheCompressTemporaryIsACopyAndNeverOutlivesAFailure)
+{
+    struct Case {
+        const char* name;
+        StoringTemporary::HardLinkFunction link;
+        bool stores;
+    } cases[] = {
+        {"copy works", &LinkRefused, true},
+        {"copy fails", &LinkRefusedAndSourceGone, false},
+    };
+    for (const Case& c : cases) {
+        DocumentCabinet cab;
+        WriteBytes(cab.Outside("s.txt"), ToBytes("content to encrypt and compress"));
+        std::string answer;
+        {
+            ScopedHardLink link(c.link);
+            answer = CopyDocumentToFolder(1, 2, cab.Outside("s.txt"), true, true, false);
+        }
+        EXPECT_EQ(answer.empty(), c.stores) << c.name << ": " << answer;
+        EXPECT_TRUE(cab.TempFiles().empty()) << c.name;
+        if (c.stores)
+            ExpectStoredForm(ReadBytes(cab.InFolder(1, "2")), ToBytes("content to encrypt and compress"), {true, true});
+        else
+            EXPECT_FALSE(PathExists(cab.InFolder(1, "2"))) << c.name;
+    }
+}
+
+TEST(Storing, WithNoDocumentPassPhraseNothingIsEncryptedOrDecrypted)
+{
+    DocumentCabinet cab;
+    AddRow(cab, 4, 1, {true, true});
+    WriteBytes(cab.Outside("s.txt"), ToBytes("secret"));
+    ASSERT_EQ(CopyDocumentToFolder(1, 4, cab.Outside("s.txt"), true, true, false), "");
+    const Bytes stored = ReadBytes(cab.InFolder(1, "4"));
+
+    const std::string kept = ENCRYPTION_KEY;
+    ENCRYPTION_KEY.clear();
+    const std::string expected = "No document pass phrase is set; documents cannot be encrypted or decrypted";
+    for (const Flags& f : {Flags {true, false}, Flags {true, true}}) {
+        EXPECT_EQ(CopyDocumentToFolder(1, 4, cab.Outside("s.txt"), f.encrypt, f.compress, true), expected)
+            << Describe(f);
+        EXPECT_EQ(ReadBytes(cab.InFolder(1, "4")), stored) << Describe(f);
+        EXPECT_TRUE(PathExists(cab.Outside("s.txt")));
+        EXPECT_TRUE(cab.TempFiles().empty());
+    }
+    try {
+        (void)GetTempFile(4, 0);
+        ADD_FAILURE() << "a working copy was made";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), expected);
+    }
+    EXPECT_TRUE(ListFilesByMask(GetBorvikTempDir(), "*").empty());
+    for (bool encrypt : {true, false}) {
+        EXPECT_THROW(encrypt ? EncryptFile(ENCRYPTION_KEY, cab.Outside("s.txt"))
+                             : DecryptFile(ENCRYPTION_KEY, cab.Outside("s.txt")),
+                     std::runtime_error);
+        EXPECT_EQ(ReadBytes(cab.Outside("s.txt")), ToBytes("secret"));
+    }
+    ENCRYPTION_KEY = kept;
+}
+
+TEST(WorkingCopies, AFileWrittenWhereTheUserChoseGoesThroughALinkAndTakesTheUsersMode)
+{
+    DocumentCabinet cab;
+    WriteBytes(cab.Outside("s.txt"), ToBytes("restored content"));
+    ASSERT_EQ(CopyDocumentToFolder(1, 6, cab.Outside("s.txt"), true, true, false), "");
+    const mode_t old = ::umask(022);
+    ASSERT_TRUE(ForceDirectories(cab.Outside("real")));
+    ASSERT_EQ(::symlink("real/restored.txt", cab.Outside("link.txt").c_str()), 0);
+    // The order of restoring: copy out, decompress, decrypt, each on the chosen path.
+    ExtractFileFromCabinet(cab.InFolder(1, "6"), cab.Outside("link.txt"), SafeWriteTarget::UserChosen);
+    EXPECT_TRUE(DecompressFile(cab.Outside("link.txt"), SafeWriteTarget::UserChosen));
+    EXPECT_TRUE(DecryptFile(ENCRYPTION_KEY, cab.Outside("link.txt"), SafeWriteTarget::UserChosen));
+    ::umask(old);
+    struct stat info {};
+    ASSERT_EQ(::lstat(cab.Outside("link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadBytes(cab.Outside("real/restored.txt")), ToBytes("restored content"));
+    ASSERT_EQ(::stat(cab.Outside("real/restored.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777u, 0644u);
 }
