@@ -12,6 +12,8 @@
 namespace borvik {
 
 const char* const kStartupPasswordScheme = "$pbkdf2-sha256$";
+const char* const kStartupPasswordOnMarker = "Lumpa5842";
+const char* const kStartupPasswordOffMarker = "Sprokel2695";
 
 namespace {
 
@@ -135,6 +137,13 @@ std::string HashStartupPassword(const std::string& password)
 bool IsHashedStartupPassword(const std::string& stored)
 {
     return stored.rfind(kStartupPasswordScheme, 0) == 0;
+}
+
+bool HasUsableStartupPassword(const std::string& stored)
+{
+    if (IsHashedStartupPassword(stored))
+        return ParseStored(stored).has_value();
+    return !stored.empty();
 }
 
 bool StartupPasswordMatches(const std::string& answer, const std::string& stored)

@@ -152,7 +152,7 @@ TEST(PasswordCheck, DamagedHashedValuesMatchNothing)
         "$pbkdf2-sha256$99999999999$" + salt + "$" + hash,  // would stall the start
         "$pbkdf2-sha256$x$" + salt + "$" + hash,
         "$pbkdf2-sha256$1$$" + hash,                        // no salt
-        "$pbkdf2-sha256$1$73616c$" + hash,                  // odd hex
+        "$pbkdf2-sha256$1$73616c7$" + hash,                 // odd hex
         "$pbkdf2-sha256$1$zz$" + hash,
         "$pbkdf2-sha256$1$" + salt + "$" + hash.substr(2),  // short hash
         "$pbkdf2-sha256$1$" + salt + "$" + hash + "00",
@@ -161,9 +161,15 @@ TEST(PasswordCheck, DamagedHashedValuesMatchNothing)
     for (const std::string& stored : damaged) {
         EXPECT_FALSE(StartupPasswordMatches("password", stored)) << stored;
         EXPECT_FALSE(StartupPasswordMatches(stored, stored)) << stored;
+        EXPECT_FALSE(HasUsableStartupPassword(stored)) << stored;
     }
     // The undamaged value for contrast.
     EXPECT_TRUE(StartupPasswordMatches("password", "$pbkdf2-sha256$1$" + salt + "$" + hash));
+    EXPECT_TRUE(HasUsableStartupPassword("$pbkdf2-sha256$1$" + salt + "$" + hash));
+    // Older plain values: any but the empty one.
+    EXPECT_TRUE(HasUsableStartupPassword("secret"));
+    EXPECT_TRUE(HasUsableStartupPassword(" "));
+    EXPECT_FALSE(HasUsableStartupPassword(""));
 }
 
 TEST(PasswordCheck, RefusesUnusableParameters)
