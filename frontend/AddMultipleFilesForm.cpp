@@ -32,6 +32,8 @@ const char kDeleteHint[] =
 // The dialog's background, 0xD0C58C as blue-green-red.
 const QColor kBackground(0x8C, 0xC5, 0xD0);
 const QColor kNavy(0x00, 0x00, 0x80);
+// The theme's greyed text is too faint on that background.
+const QColor kGreyedText(0x4E, 0x68, 0x6E);
 constexpr int kSignSide = 16;
 
 QCheckBox* NewOption(const char* name, const char* caption, const char* hint, QWidget* parent)
@@ -39,9 +41,14 @@ QCheckBox* NewOption(const char* name, const char* caption, const char* hint, QW
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     box->setToolTip(hint);
+    // Navy while usable; greyed as usual while linking locks the box.
     QPalette navy = box->palette();
-    navy.setColor(QPalette::WindowText, kNavy);
-    navy.setColor(QPalette::ButtonText, kNavy);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        navy.setColor(group, QPalette::WindowText, kNavy);
+        navy.setColor(group, QPalette::ButtonText, kNavy);
+    }
+    navy.setColor(QPalette::Disabled, QPalette::WindowText, kGreyedText);
+    navy.setColor(QPalette::Disabled, QPalette::ButtonText, kGreyedText);
     box->setPalette(navy);
     return box;
 }
