@@ -24,6 +24,12 @@ bool DeleteFileIfExists(const std::string& path);
 // Removes an empty directory; answers false when it is not empty or cannot be removed.
 bool RemoveEmptyDirectory(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
+// Whether both paths name one and the same file or directory (the same device
+// and inode, links followed); false when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
+// Flushes a directory's entries to the disk, so that a file or directory just
+// created or renamed in it survives a power loss. Answers false when it could not.
+bool FlushDirectory(const std::string& path);
 // Raises StreamError when the file cannot be read.
 std::uint64_t FileSize(const std::string& path);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace borvik;
 using borvik::test::ScopedEnv;
 using borvik::test::WriteTextFile;
@@ -76,4 +78,22 @@ TEST(FileUtils, NamesAndExtensions)
     EXPECT_EQ(FileNameOf("/a/b/c.txt"), "c.txt");
     EXPECT_EQ(WithTrailingSlash("/a"), "/a/");
     EXPECT_EQ(WithTrailingSlash("/a/"), "/a/");
+}
+
+TEST(FileUtils, SameFileComparesTheRealFilesNotTheNames)
+{
+    borvik::test::TempDir dir;
+    ASSERT_TRUE(ForceDirectories(dir / "a"));
+    WriteTextFile(dir / "a/f", "x");
+    WriteTextFile(dir / "a/g", "x");
+    ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "b").c_str()), 0);
+    ASSERT_EQ(::link((dir / "a/f").c_str(), (dir / "a/h").c_str()), 0);
+    EXPECT_TRUE(SameFile(dir / "a/f", dir / "b/f"));   // through a linked directory
+    EXPECT_TRUE(SameFile(dir / "a/f", dir / "a/h"));   // a second name
+    EXPECT_TRUE(SameFile(dir / "a", dir / "b/"));
+    EXPECT_FALSE(SameFile(dir / "a/f", dir / "a/g"));  // the same bytes, another file
+    EXPECT_FALSE(SameFile(dir / "a/f", dir / "a/missing"));
+    EXPECT_FALSE(SameFile(dir / "a/missing", dir / "a/missing"));
+    EXPECT_TRUE(FlushDirectory(dir / "a"));
+    EXPECT_FALSE(FlushDirectory(dir / "a/missing"));
 }
