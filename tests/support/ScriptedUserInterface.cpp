@@ -31,6 +31,13 @@ ScriptedUserInterface::~ScriptedUserInterface()
         Shared().UI = nullptr;
 }
 
+void ScriptedUserInterface::Record(std::string line)
+{
+    log_.push_back(line);
+    if (observer_)
+        observer_(line);
+}
+
 std::vector<std::string> ScriptedUserInterface::Calls(const std::string& call) const
 {
     std::vector<std::string> found;
@@ -47,66 +54,66 @@ bool ScriptedUserInterface::ScriptUsedUp() const
 
 void ScriptedUserInterface::ShowError(const std::string& title, const std::string& message)
 {
-    log_.push_back("ShowError(" + title + "|" + message + ")");
+    Record("ShowError(" + title + "|" + message + ")");
 }
 
 bool ScriptedUserInterface::Confirm(const std::string& title, const std::string& message)
 {
-    log_.push_back("Confirm(" + title + "|" + message + ")");
+    Record("Confirm(" + title + "|" + message + ")");
     return TakeNext(confirms_, "Confirm(" + title + "|" + message + ")");
 }
 
 UserInterface::Answer ScriptedUserInterface::AskYesNoIgnore(const std::string& title, const std::string& message)
 {
-    log_.push_back("AskYesNoIgnore(" + title + "|" + message + ")");
+    Record("AskYesNoIgnore(" + title + "|" + message + ")");
     return TakeNext(questions_, "AskYesNoIgnore(" + title + "|" + message + ")");
 }
 
 void ScriptedUserInterface::ShowNotice(const std::string& message)
 {
-    log_.push_back("ShowNotice(" + message + ")");
+    Record("ShowNotice(" + message + ")");
 }
 
 void ScriptedUserInterface::ShowInformation(const std::string& title, const std::string& message)
 {
-    log_.push_back("ShowInformation(" + title + "|" + message + ")");
+    Record("ShowInformation(" + title + "|" + message + ")");
 }
 
 void ScriptedUserInterface::ShowProgress(const std::string& what)
 {
-    log_.push_back("ShowProgress(" + what + ")");
+    Record("ShowProgress(" + what + ")");
 }
 
 void ScriptedUserInterface::HideProgress()
 {
-    log_.push_back("HideProgress()");
+    Record("HideProgress()");
 }
 
 void ScriptedUserInterface::ProcessEvents()
 {
-    log_.push_back("ProcessEvents()");
+    Record("ProcessEvents()");
 }
 
 void ScriptedUserInterface::SetBusyCursor(bool busy)
 {
-    log_.push_back(busy ? "SetBusyCursor(busy)" : "SetBusyCursor(arrow)");
+    Record(busy ? "SetBusyCursor(busy)" : "SetBusyCursor(arrow)");
 }
 
 std::optional<std::string> ScriptedUserInterface::AskPassword(const std::string& caption, const std::string& prompt)
 {
-    log_.push_back("AskPassword(" + caption + "|" + prompt + ")");
+    Record("AskPassword(" + caption + "|" + prompt + ")");
     return TakeNext(passwords_, "AskPassword");
 }
 
 std::optional<std::string> ScriptedUserInterface::AskDataLocation(const std::string& suggested)
 {
-    log_.push_back("AskDataLocation(" + suggested + ")");
+    Record("AskDataLocation(" + suggested + ")");
     return TakeNext(locations_, "AskDataLocation");
 }
 
 bool ScriptedUserInterface::OpenWithDesktop(const std::string& pathOrAddress)
 {
-    log_.push_back("OpenWithDesktop(" + pathOrAddress + ")");
+    Record("OpenWithDesktop(" + pathOrAddress + ")");
     return openResult_;
 }
 

@@ -3,6 +3,7 @@
 #include "store/UserInterface.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     void AnswerPassword(std::optional<std::string> password) { passwords_.push_back(std::move(password)); }
     void AnswerDataLocation(std::optional<std::string> location) { locations_.push_back(std::move(location)); }
     void AnswerOpenWithDesktop(bool opened) { openResult_ = opened; }
+    // Called with each line just after it is logged, while the store waits for
+    // the call to return (an empty function stops it).
+    void ObserveCalls(std::function<void(const std::string& line)> observer) { observer_ = std::move(observer); }
 
     // What happened, one line per call, e.g. "ShowError(Ooops!|text)".
     const std::vector<std::string>& Log() const { return log_; }
@@ -45,7 +49,10 @@ public:
     bool OpenWithDesktop(const std::string& pathOrAddress) override;
 
 private:
+    void Record(std::string line);
+
     std::vector<std::string> log_;
+    std::function<void(const std::string&)> observer_;
     std::deque<bool> confirms_;
     std::deque<Answer> questions_;
     std::deque<std::optional<std::string>> passwords_;

@@ -34,6 +34,21 @@ TestCabinet::~TestCabinet()
     ResetSharedState();
 }
 
+void TestCabinet::Disconnect()
+{
+    const std::string filesDir = Shared().FilesDir;
+    const std::string dbName = Shared().DBName;
+    ResetSharedState();
+    Shared().FilesDir = filesDir;
+    Shared().DBName = dbName;
+    Shared().UI = &ui_;
+}
+
+void TestCabinet::Connect()
+{
+    Shared().Connection.Open(Shared().DBName);
+}
+
 void TestCabinet::Exec(const std::string& sql)
 {
     Shared().Connection.ExecuteDirect(sql);

@@ -25,6 +25,11 @@ public:
     // Runs a statement and fails the test when it fails.
     void Exec(const std::string& sql);
 
+    // Closes the database, as at the end of a run, keeping the paths and the
+    // user interface; Connect opens it again.
+    void Disconnect();
+    void Connect();
+
 private:
     TempDir dir_;
     ScopedEnv home_;
