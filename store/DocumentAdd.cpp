@@ -5,8 +5,11 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/SharedState.h"
+#include "store/StepHook.h"
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace borvik {
 
@@ -22,14 +25,108 @@ std::string Quoted(const std::string& text)
     return "'" + SafeString(text) + "'";
 }
 
+// What lay under the body's name before storing, so that taking the new
+// document back removes exactly the file storing put there and nothing else.
+class BodyFile {
+public:
+    explicit BodyFile(std::string path) : path_(std::move(path)), before_(Identify(path_)) {}
+
+    const std::string& Path() const { return path_; }
+
+    void RemoveIfStored() const
+    {
+        const Identity now = Identify(path_);
+        if (now.exists && !(before_.exists && now.device == before_.device && now.inode == before_.inode))
+            (void)DeleteFileIfExists(path_);
+    }
+
+private:
+    struct Identity {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    static Identity Identify(const std::string& path)
+    {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return {};
+        return {true, info.st_dev, info.st_ino};
+    }
+
+    std::string path_;
+    Identity before_;
+};
+
+// The folder's directory, made with its parents and recorded in the cabinet
+// directory, so that a body stored in a folder used for the first time is
+// still found after a power loss. A failure shows when the body is written.
+void PrepareFolderDirectory(std::int32_t Folder)
+{
+    const std::string directory = Shared().FilesDir + std::to_string(Folder);
+    if (DirectoryExists(directory))
+        return;
+    if (ForceDirectories(directory))
+        (void)FlushDirectory(Shared().FilesDir);
+}
+
 }  // namespace
+
+// The body first, complete on the disk, then the row that names it: a kill at
+// any moment leaves at most a body that no row names, which the next document
+// stored under that id writes over. The source goes last, once both are durable.
+NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, const std::string& FileName,
+                                      bool Encrypted, bool Compressed, bool Link, bool DeleteSource,
+                                      const std::string& InsertStatement)
+{
+    SqliteConnection& conn = Shared().Connection;
+    const BodyFile body(Shared().FilesDir + std::to_string(Folder) + "/" + std::to_string(Id));
+    // Until the row is in, no row names the body, so it can go again.
+    auto takeBack = [&] {
+        if (!Link)
+            body.RemoveIfStored();
+    };
+    try {
+        if (!Link) {
+            PrepareFolderDirectory(Folder);
+            const std::string error = CopyDocumentToFolder(Folder, Id, FileName, Encrypted, Compressed, false);
+            if (!error.empty()) {
+                takeBack();
+                return {NewDocumentStep::StoringFailed, error};
+            }
+            ReachedStep("add: body stored");
+        }
+        const std::string error = DoSQL(conn, InsertStatement);
+        if (!error.empty()) {
+            takeBack();
+            return {NewDocumentStep::InsertFailed, error};
+        }
+    } catch (const std::exception& e) {
+        takeBack();
+        return {NewDocumentStep::StoringFailed, e.what()};
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+
+    // The document is stored now and nothing takes it back; at worst the source stays.
+    try {
+        ReachedStep("add: row inserted");
+        // Never the body itself, should the user have picked the very file storing wrote.
+        if (DeleteSource && !Link && !SameFile(FileName, body.Path())) {
+            (void)DeleteFileIfExists(FileName);
+            ReachedStep("add: source deleted");
+        }
+    } catch (const std::exception&) {
+    }
+    return {NewDocumentStep::Done, ""};
+}
 
 std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const std::string& FileName,
                          std::int32_t Category, bool Encrypted, bool Compressed, bool History, bool Link)
 {
     SqliteConnection& conn = Shared().Connection;
     const std::int32_t Id = GetIntegerField(conn, "select coalesce(max(id),0)+1 from document");
-    std::int32_t answer = -1;
     try {
         const std::string now = Now14();
         const std::string sql =
@@ -38,19 +135,13 @@ std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const 
             std::to_string(Id) + ", " + std::to_string(Folder) + ", " + Quoted(DocName) + ", " + Quoted(FileName) +
             ", " + Quoted(ExtensionOf(FileName)) + ", '" + now + "', '" + now + "', " + std::to_string(Category) +
             ", " + Flag(Encrypted) + ", " + Flag(Compressed) + ", " + Flag(History) + ", " + Flag(Link) + ")";
-        if (!DoSQL(conn, sql).empty())
-            return answer;
-        answer = Id;
-        if (Link)
-            return answer;  // a link has no body
-        if (!CopyDocumentToFolder(Folder, Id, FileName, Encrypted, Compressed, false).empty()) {
-            answer = -1;
-            (void)DoSQL(conn, "delete from document where id=" + std::to_string(Id));
-        }
-    } catch (const std::exception&) {
-        // The callers tell the user; the answer is what it was when the error came.
+        if (AddDocumentWithRow(Folder, Id, FileName, Encrypted, Compressed, Link, false, sql).Step ==
+            NewDocumentStep::Done)
+            return Id;
+    } catch (...) {
+        // Whatever storing raised, the callers tell the user.
     }
-    return answer;
+    return -1;
 }
 
 }  // namespace borvik

@@ -7,6 +7,7 @@
 #include "store/DocumentFiles.h"
 #include "store/Messages.h"
 #include "store/SharedState.h"
+#include "store/StepHook.h"
 
 #include <optional>
 #include <stdexcept>
@@ -38,12 +39,14 @@ std::string CategoryValue(const SqlValue& category)
 // A version recorded by this check-in, so that it can be taken back.
 struct RecordedVersion {
     std::int32_t HistId = 0;
-    std::string Path;
+    std::string Path;    // the version file
+    std::string Source;  // the body it was copied from
 };
 
-// Records the current body as the next history version: the row, then a copy
-// of the body file in the form the row describes. Raises with the reason when
-// either fails, after taking back the row.
+// Records the current body as the next history version: a complete copy of the
+// body file on the disk first, then the row that names it, so that a kill in
+// between leaves only a file no row names. Raises with the reason when either
+// fails, after taking back the copy.
 RecordedVersion RecordVersion(TKXSQLQuery& query, std::int32_t FolderID, std::int32_t DocID,
                               const std::string& previousChange)
 {
@@ -65,36 +68,51 @@ RecordedVersion RecordVersion(TKXSQLQuery& query, std::int32_t FolderID, std::in
         ", " + Quoted(previousChange) + ", " + CategoryValue(query.FieldByName2("category")) + ", " +
         std::to_string(query.FieldByName2("encrypted").AsInteger()) + ", " +
         std::to_string(query.FieldByName2("compressed").AsInteger()) + ")";
-    if (!DoSQL(Conn(), sql).empty())
-        throw std::runtime_error("Cannot add history for " + name);
 
+    // No row names this version number yet, so a file left under it by an
+    // interrupted check-in is written over.
     RecordedVersion recorded {HistId,
-                              Shared().FilesDir + std::to_string(FolderID) + "/" + id + "." + std::to_string(Version)};
-    try {
-        CopyFileTo(GetCabinetFileName(DocID, 0), recorded.Path);
-    } catch (const std::exception&) {
-        (void)DoSQL(Conn(), "delete from document_history where id=" + std::to_string(HistId));
-        throw;
+                              Shared().FilesDir + std::to_string(FolderID) + "/" + id + "." + std::to_string(Version),
+                              GetCabinetFileName(DocID, 0)};
+    CopyFileTo(recorded.Source, recorded.Path);
+    ReachedStep("check-in: version file written");
+    if (!DoSQL(Conn(), sql).empty()) {
+        (void)DeleteFileIfExists(recorded.Path);
+        throw std::runtime_error("Cannot add history for " + name);
     }
+    ReachedStep("check-in: version row inserted");
     return recorded;
 }
 
+// The row goes first, then the file it named.
 void ForgetVersion(const RecordedVersion& version)
 {
     if (DoSQL(Conn(), "delete from document_history where id=" + std::to_string(version.HistId)).empty())
         (void)DeleteFileIfExists(version.Path);
 }
 
-void RestoreDateChanged(std::int32_t DocID, const SqlValue& previous)
+// The new body is in place but the row could not take its date: when this
+// check-in kept the previous content, that goes back into the body and the
+// version is forgotten, so the refused check-in leaves things as they were.
+void PutPreviousBodyBack(const RecordedVersion& version, const std::string& body)
 {
-    (void)DoSQL(Conn(), "UPDATE DOCUMENT SET DATE_CHANGED=" + (previous.IsNull() ? "NULL" : Quoted(previous.AsString())) +
-                            " WHERE ID=" + std::to_string(DocID));
+    if (version.Source != body)
+        return;
+    try {
+        CopyFileTo(version.Path, body);
+    } catch (const std::exception&) {
+        return;  // the version keeps the previous content, under its row
+    }
+    ForgetVersion(version);
 }
 
 }  // namespace
 
 // A refused check-in changes nothing: the date, the versions and the body stay
 // as they were and the caller keeps the working copy to try again.
+// On the disk a version file comes before its row, and the new body before the
+// date that describes it, so a check-in cut off at any moment leaves every row
+// naming a complete file and a date no newer than the body.
 bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string& FileName)
 {
     const std::string id = std::to_string(DocID);
@@ -111,39 +129,43 @@ bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string
         const bool compressed = query.FieldByName2("compressed").AsInteger() != 0;
         const bool history = query.FieldByName2("history").AsInteger() != 0;
         const bool link = query.FieldByName2("link").AsInteger() != 0;
-        const SqlValue previousChange = query.FieldByName2("date_changed");
+        const std::string previousChange = query.FieldByName2("date_changed").AsString();
 
         if (!FileExists(FileName))
             return false;
-        if (!DoSQL(Conn(), "UPDATE DOCUMENT SET DATE_CHANGED='" + FormatTime14(FileModificationTime(FileName)) +
-                               "' WHERE ID=" + id)
-                 .empty())
-            return false;
+        // The time of the content about to be stored, taken before it is read.
+        const std::string dateUpdate =
+            "UPDATE DOCUMENT SET DATE_CHANGED='" + FormatTime14(FileModificationTime(FileName)) + "' WHERE ID=" + id;
         if (link)
-            return true;
+            return DoSQL(Conn(), dateUpdate).empty();
 
         std::optional<RecordedVersion> version;
         if (history) {
             try {
-                version = RecordVersion(query, FolderID, DocID, previousChange.AsString());
+                version = RecordVersion(query, FolderID, DocID, previousChange);
             } catch (const std::exception& e) {
                 ShowError("Error adding history", e.what());
                 // Storing now would overwrite the only copy of the previous content;
                 // with no previous body there is nothing to keep, and refusing would
                 // leave the changes with no way into the cabinet.
-                if (PathExists(GetCabinetFileName(DocID, 0))) {
-                    RestoreDateChanged(DocID, previousChange);
+                if (PathExists(GetCabinetFileName(DocID, 0)))
                     return false;
-                }
             }
         }
 
-        if (CopyDocumentToFolder(FolderID, DocID, FileName, encrypted, compressed, false).empty())
-            return true;
-        if (version)
-            ForgetVersion(*version);
-        RestoreDateChanged(DocID, previousChange);
-        return false;
+        if (!CopyDocumentToFolder(FolderID, DocID, FileName, encrypted, compressed, false).empty()) {
+            if (version)
+                ForgetVersion(*version);
+            return false;
+        }
+        ReachedStep("check-in: body stored");
+        if (!DoSQL(Conn(), dateUpdate).empty()) {
+            if (version)
+                PutPreviousBodyBack(*version, Shared().FilesDir + std::to_string(FolderID) + "/" + id);
+            return false;
+        }
+        ReachedStep("check-in: date changed");
+        return true;
     } catch (const std::exception& e) {
         ShowError("Error creating history file", e.what());
         return false;

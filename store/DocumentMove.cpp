@@ -5,9 +5,10 @@
 #include "store/Database.h"
 #include "store/HistoryQuery.h"
 #include "store/SharedState.h"
+#include "store/StepHook.h"
 
 #include <stdexcept>
-#include <utility>
+#include <string>
 #include <vector>
 
 namespace borvik {
@@ -23,48 +24,84 @@ bool MoveRow(std::int32_t DocID, std::int32_t Destination_Folder)
         .empty();
 }
 
+// The names of the document's files in its folder directory: the body, then each version, newest first.
+std::vector<std::string> DocumentFileNames(std::int32_t DocID)
+{
+    const std::string id = std::to_string(DocID);
+    std::vector<std::string> names {id};
+    for (const HistoryVersion& version : ReadHistory(DocID))
+        names.push_back(id + "." + std::to_string(version.VERSION_ID));
+    return names;
+}
+
+// Takes back copies that no row names yet; never one that is its own source.
+void RemoveCopies(const std::vector<std::string>& names, std::size_t count, const std::string& sourceDir,
+                  const std::string& destinationDir)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (!SameFile(destinationDir + names[i], sourceDir + names[i]))
+            (void)DeleteFileIfExists(destinationDir + names[i]);
+}
+
 }  // namespace
 
 bool MoveDocument(std::int32_t DocID, std::int32_t Source_Folder, std::int32_t Destination_Folder)
 {
-    // Copying each file onto itself and then deleting the "source" would lose it.
-    if (Source_Folder == Destination_Folder)
-        return true;
-    if (FileIsLink(DocID))
-        return MoveRow(DocID, Destination_Folder);
-
     const std::string id = std::to_string(DocID);
-    const std::string destination = Shared().FilesDir + std::to_string(Destination_Folder);
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> names;
     try {
-        if (!ForceDirectories(destination))
+        // Files are taken from, and deleted in, the one folder that holds the
+        // document; any other source would delete files the row still names.
+        if (GetStringField(Shared().Connection, "select folder_id from document where id=" + id) !=
+            std::to_string(Source_Folder))
             return false;
-        files.emplace_back(Shared().FilesDir + std::to_string(Source_Folder) + "/" + id, destination + "/" + id);
-        // The versions still lie in the source folder: the row is changed only after the move.
-        for (const HistoryVersion& version : ReadHistory(DocID))
-            files.emplace_back(GetCabinetFileName(version.ID, version.VERSION_ID),
-                               destination + "/" + id + "." + std::to_string(version.VERSION_ID));
+        if (Source_Folder == Destination_Folder)
+            return true;
+        if (FileIsLink(DocID))
+            return MoveRow(DocID, Destination_Folder);
+        names = DocumentFileNames(DocID);
     } catch (const std::exception&) {
         return false;
     }
 
+    const std::string sourceDir = Shared().FilesDir + std::to_string(Source_Folder) + "/";
+    const std::string destinationDir = Shared().FilesDir + std::to_string(Destination_Folder) + "/";
     // Everything is copied before any source goes, so that a move that fails
-    // part-way can leave every file where the unchanged row says it is.
-    std::vector<std::string> copied;
+    // part-way leaves every file where the unchanged row says it is.
+    std::size_t copied = 0;
     try {
-        for (const auto& [from, to] : files) {
-            CopyFileTo(from, to);
-            copied.push_back(to);
+        if (!DirectoryExists(destinationDir)) {
+            if (!ForceDirectories(destinationDir))
+                return false;
+            (void)FlushDirectory(Shared().FilesDir);  // the new directory survives a power loss with the row
+        }
+        // Two folder numbers that reach one directory: the files already lie where the row will say.
+        if (!SameFile(sourceDir, destinationDir)) {
+            for (const std::string& name : names) {
+                CopyFileTo(sourceDir + name, destinationDir + name);
+                ++copied;
+                ReachedStep("move: copied " + name);
+            }
         }
         if (!MoveRow(DocID, Destination_Folder))
             throw std::runtime_error("the document's row could not be changed");
     } catch (const std::exception&) {
-        for (const std::string& copy : copied)
-            (void)DeleteFileIfExists(copy);
+        RemoveCopies(names, copied, sourceDir, destinationDir);
         return false;
     }
-    for (const auto& file : files)
-        (void)DeleteFileIfExists(file.first);  // one that will not go stays behind as a second copy
+
+    // The row names the destination now: whatever happens, the document has moved,
+    // and a source that will not go stays behind as a second copy.
+    try {
+        ReachedStep("move: row changed");
+        for (std::size_t i = 0; i < copied; ++i) {
+            if (SameFile(sourceDir + names[i], destinationDir + names[i]))
+                continue;
+            (void)DeleteFileIfExists(sourceDir + names[i]);
+            ReachedStep("move: source deleted " + names[i]);
+        }
+    } catch (const std::exception&) {
+    }
     return true;
 }
 

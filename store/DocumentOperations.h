@@ -7,25 +7,39 @@ namespace borvik {
 
 // Adds FileName as a document named DocName to folder Folder; answers the new
 // id, or -1 when the row or the body could not be stored (nothing is left behind).
+// The body is stored before the row is inserted (see AddDocumentWithRow).
 [[nodiscard]] std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const std::string& FileName,
                                        std::int32_t Category, bool Encrypted, bool Compressed, bool History,
                                        bool Link);
+
+enum class NewDocumentStep { Done, StoringFailed, InsertFailed };
+struct NewDocumentOutcome { NewDocumentStep Step; std::string Error; };  // Error: the storing's or the database's text
+// Stores FileName as the body of document Id in Folder (nothing is stored for a link), then runs InsertStatement;
+// a failed insert removes the body again; DeleteSource deletes FileName only once body and row are durable
+// (never for a link). On any failure nothing of the new document remains.
+[[nodiscard]] NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, const std::string& FileName,
+    bool Encrypted, bool Compressed, bool Link, bool DeleteSource, const std::string& InsertStatement);
 
 // The check-in: FileName becomes the new content of document DocID in folder
 // FolderID, the previous content becoming a history version when the document
 // keeps history. Answers true when the new content is stored (a link: when its
 // date is updated). On false the file FileName is left for the caller.
+// A version file is complete on the disk before its row is inserted, and the
+// row's DATE_CHANGED changes only once the new body is in place.
 [[nodiscard]] bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string& FileName);
 
-// Moves document DocID to another folder: copies the body and every version
-// file to the destination's directory, changes the row's FOLDER_ID, then deletes
-// the sources. A link changes only its row. Answers false, with the row and
-// every file where they were, when a copy or the row change fails.
+// Moves document DocID from Source_Folder, which must be the folder that holds
+// it, to Destination_Folder: copies the body and every version file to the
+// destination's directory, changes the row's FOLDER_ID, then deletes the
+// sources (never a file that is also a destination). A link changes only its
+// row. Answers false, with the row and every file where they were, when the
+// document is not in Source_Folder or a copy or the row change fails.
 [[nodiscard]] bool MoveDocument(std::int32_t DocID, std::int32_t Source_Folder, std::int32_t Destination_Folder);
 
 // Version 0: the whole document with its versions, rows and files. Version above
-// 0: the one history version whose DOCUMENT_HISTORY id is DocID. Reports a failed
-// statement itself; answers true.
+// 0: the one history version whose DOCUMENT_HISTORY id is DocID. The rows go
+// first, the files only once no row names them; a statement that fails is
+// reported and ends the removal with no file deleted. Answers true.
 bool RemoveDocument(std::int32_t DocID, std::int32_t Version);
 
 // Deletes the folder's row and its directory when that is empty.

@@ -6,6 +6,7 @@
 #include "store/HistoryQuery.h"
 #include "store/Messages.h"
 #include "store/SharedState.h"
+#include "store/StepHook.h"
 
 #include <vector>
 
@@ -18,8 +19,10 @@ void ReportRemovalError(const std::string& error)
     ShowError("Ooops!", "An error occurred while removing document: " + error);
 }
 
-// The rows go first and the files only once the row that names them is gone,
-// so a failed statement never leaves a row whose file was already deleted.
+// The rows go first and the files only once no row names them, so a removal
+// cut off or refused at any step never leaves a row whose file was deleted.
+// The versions' rows go before the document's: a version row left without its
+// document would be taken over by the next document given the same id.
 void RemoveWholeDocument(std::int32_t DocID)
 {
     SqliteConnection& conn = Shared().Connection;
@@ -30,15 +33,23 @@ void RemoveWholeDocument(std::int32_t DocID)
         for (const HistoryVersion& version : ReadHistory(DocID))
             paths.push_back(GetCabinetFileName(version.ID, version.VERSION_ID));
         paths.push_back(body);
-        (void)DoSQL(conn, "delete from document_history where doc_id=" + id);
+        const std::string R = DoSQL(conn, "delete from document_history where doc_id=" + id);
+        if (!R.empty()) {
+            ReportRemovalError(R);
+            return;
+        }
+        ReachedStep("remove: version rows deleted");
     }
     const std::string R = DoSQL(conn, "delete from document where id=" + id);
     if (!R.empty()) {
         ReportRemovalError(R);
         return;
     }
-    for (const std::string& path : paths)
+    ReachedStep("remove: row deleted");
+    for (const std::string& path : paths) {
         (void)DeleteFileIfExists(path);
+        ReachedStep("remove: deleted " + FileNameOf(path));
+    }
 }
 
 void RemoveOneVersion(std::int32_t HistoryID, std::int32_t Version)
@@ -53,7 +64,9 @@ void RemoveOneVersion(std::int32_t HistoryID, std::int32_t Version)
         ReportRemovalError(R);
         return;
     }
+    ReachedStep("remove version: row deleted");
     (void)DeleteFileIfExists(path);
+    ReachedStep("remove version: deleted " + FileNameOf(path));
 }
 
 }  // namespace

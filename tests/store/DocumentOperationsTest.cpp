@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 using namespace borvik;
 using namespace borvik::test;
@@ -108,6 +109,55 @@ TEST(AddDocument, ALinkGetsARowAndNoBodyAMissingFileGetsNeither)
     EXPECT_FALSE(PathExists(cab.InFolder(1, "2")));
     EXPECT_TRUE(cab.Ui().Calls("ShowError").empty());  // the callers tell the user
     EXPECT_TRUE(cab.TempFiles().empty());
+}
+
+// Whatever storing raises, even something that is no error object, the add
+// answers -1 and leaves neither row nor body.
+TEST(AddDocument, StoringThatRaisesLeavesNeitherRowNorBody)
+{
+    DocumentCabinet cab;
+    WriteBytes(cab.Outside("doc.txt"), ToBytes("content"));
+    cab.Ui().ObserveCalls([](const std::string& line) {
+        if (line.rfind("ShowProgress(", 0) == 0)
+            throw 42;
+    });
+    EXPECT_EQ(AddDocument(3, "Doc", cab.Outside("doc.txt"), 0, true, true, false, false), -1);
+    cab.Ui().ObserveCalls({});
+    EXPECT_EQ(Number(cab, "select count(*) from document"), 0);
+    EXPECT_FALSE(PathExists(cab.InFolder(3, "1")));
+    EXPECT_EQ(ReadBytes(cab.Outside("doc.txt")), ToBytes("content"));
+}
+
+// The document dialog's road: the source goes only once the document is
+// stored, and never when it is the very file that became the body.
+TEST(AddDocumentWithRow, DeletesTheSourceOnlyOnceStoredAndNeverTheBody)
+{
+    DocumentCabinet cab;
+    const std::string source = cab.Outside("doc.txt");
+    WriteBytes(source, ToBytes("content"));
+    const auto insert = [](std::int32_t id) {
+        return "INSERT INTO DOCUMENT (ID, FOLDER_ID, NAME, ENCRYPTED, COMPRESSED, LINK) VALUES (" + std::to_string(id) +
+               ", 3, 'Doc', 1, 1, 0)";
+    };
+    const NewDocumentOutcome outcome = AddDocumentWithRow(3, 1, source, true, true, false, true, insert(1));
+    EXPECT_EQ(outcome.Step, NewDocumentStep::Done);
+    EXPECT_TRUE(outcome.Error.empty());
+    EXPECT_FALSE(PathExists(source));
+    EXPECT_EQ(ReadBytes(GetTempFile(1, 0)), ToBytes("content"));
+
+    // A stray file under the new body's name, picked as the source.
+    const std::string stray = cab.InFolder(3, "2");
+    WriteBytes(stray, ToBytes("stray"));
+    EXPECT_EQ(AddDocumentWithRow(3, 2, stray, false, false, false, true, insert(2)).Step, NewDocumentStep::Done);
+    EXPECT_EQ(ReadBytes(stray), ToBytes("stray"));
+    cab.Ui().ClearLog();
+
+    const NewDocumentOutcome missing =
+        AddDocumentWithRow(3, 3, cab.Outside("gone.txt"), false, false, false, true, insert(3));
+    EXPECT_EQ(missing.Step, NewDocumentStep::StoringFailed);
+    EXPECT_EQ(missing.Error, "Unable to open file \"" + cab.Outside("gone.txt") + "\"");
+    EXPECT_EQ(Number(cab, "select count(*) from document where id=3"), 0);
+    EXPECT_FALSE(PathExists(cab.InFolder(3, "3")));
 }
 
 TEST(UpdateDocument, WithHistoryTheFirstCheckInKeepsThePreviousBodyAsVersionOne)
@@ -358,6 +408,55 @@ TEST(MoveDocument, ALinkMovesNoFile)
     EXPECT_EQ(Number(cab, "select folder_id from document where id=" + std::to_string(id)), 5);
 }
 
+// Only the folder that holds the document is a source: any other would have
+// its stray files taken for the document's and the real ones deleted.
+TEST(MoveDocument, ASourceFolderThatDoesNotHoldTheDocumentIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::int32_t document, source, destination;
+    } cases[] = {
+        {"stray body in the source, destination the real folder", 1, 5, 3},
+        {"neither folder holds it", 1, 5, 7},
+        {"the same folder, not the document's", 1, 5, 5},
+        {"no such document", 9, 3, 5},
+    };
+    for (const Case& c : cases) {
+        DocumentCabinet cab;
+        WriteBytes(cab.Outside("d.txt"), ToBytes("first"));
+        ASSERT_EQ(AddDocument(3, "Doc", cab.Outside("d.txt"), 0, false, false, true, false), 1);
+        ASSERT_TRUE(UpdateDocument(3, 1, WorkingCopy(cab, "second")));
+        ASSERT_TRUE(ForceDirectories(cab.InFolder(5, "")));
+        WriteBytes(cab.InFolder(5, "1"), ToBytes("stray copy"));
+
+        EXPECT_FALSE(MoveDocument(c.document, c.source, c.destination)) << c.name;
+        EXPECT_EQ(ReadBytes(cab.InFolder(3, "1")), ToBytes("second")) << c.name;
+        EXPECT_EQ(ReadBytes(cab.InFolder(3, "1.1")), ToBytes("first")) << c.name;
+        EXPECT_EQ(ReadBytes(cab.InFolder(5, "1")), ToBytes("stray copy")) << c.name;
+        EXPECT_EQ(ListFilesByMask(cab.InFolder(5, ""), "*").size(), 1u) << c.name;
+        EXPECT_FALSE(DirectoryExists(cab.InFolder(7, ""))) << c.name;
+        EXPECT_EQ(Number(cab, "select folder_id from document where id=1"), 3) << c.name;
+    }
+}
+
+// Two folder numbers whose directories are one (a link made by hand): the
+// files are already where the row will say, and none is deleted as a source.
+TEST(MoveDocument, AFileThatIsAlsoTheDestinationIsNeverDeleted)
+{
+    DocumentCabinet cab;
+    WriteBytes(cab.Outside("d.txt"), ToBytes("first"));
+    ASSERT_EQ(AddDocument(3, "Doc", cab.Outside("d.txt"), 0, true, false, true, false), 1);
+    ASSERT_TRUE(UpdateDocument(3, 1, WorkingCopy(cab, "second")));
+    ASSERT_EQ(::symlink(cab.InFolder(3, "").c_str(), (Shared().FilesDir + "5").c_str()), 0);
+
+    EXPECT_TRUE(MoveDocument(1, 3, 5));
+    EXPECT_EQ(Number(cab, "select folder_id from document where id=1"), 5);
+    EXPECT_EQ(ReadBytes(GetTempFile(1, 0)), ToBytes("second"));
+    EXPECT_EQ(ReadBytes(GetTempFile(Number(cab, "select id from document_history where doc_id=1"), 1)),
+              ToBytes("first"));
+    EXPECT_EQ(ListFilesByMask(cab.InFolder(3, ""), "*"), (std::vector<std::string> {"1", "1.1"}));
+}
+
 TEST(MoveDocument, AMoveThatFailsPartWayLeavesEveryFileWhereTheRowSays)
 {
     struct Case {
@@ -431,7 +530,7 @@ TEST(RemoveDocument, TheWholeDocumentWithItsVersionsOrOneVersion)
     EXPECT_TRUE(cab.Ui().Log().empty());
 }
 
-TEST(RemoveDocument, LinksAndFailedStatements)
+TEST(RemoveDocument, ALinkIsOnlyItsRow)
 {
     DocumentCabinet cab;
     const std::int32_t link = AddDocument(3, "Link", cab.Outside("x"), 0, false, false, true, true);
@@ -441,26 +540,49 @@ TEST(RemoveDocument, LinksAndFailedStatements)
     EXPECT_TRUE(RemoveDocument(link, 0));
     EXPECT_EQ(Number(cab, "select count(*) from document"), 0);
     EXPECT_EQ(Number(cab, "select count(*) from document_history"), 1);  // a link's rows are its only part
-    cab.Exec("delete from document_history");
+}
 
-    const std::int32_t id = AddKeptDocument(cab, false, false);
-    ASSERT_TRUE(UpdateDocument(3, id, WorkingCopy(cab, "two")));
-    cab.Exec("create trigger refuse before delete on document begin select raise(abort, 'locked'); end");
-    cab.Exec("create trigger refuse2 before delete on document_history begin select raise(abort, 'locked'); end");
-    cab.Ui().ClearLog();
-    EXPECT_TRUE(RemoveDocument(id, 0));
-    ASSERT_EQ(cab.Ui().Calls("ShowError").size(), 1u);
-    EXPECT_EQ(cab.Ui().Log()[0].rfind("ShowError(Ooops!|An error occurred while removing document: ", 0), 0u);
-    EXPECT_NE(cab.Ui().Log()[0].find("locked"), std::string::npos);
-    // The rows still name the files, so the files are still there.
-    EXPECT_TRUE(PathExists(cab.InFolder(3, std::to_string(id))));
-    EXPECT_TRUE(PathExists(cab.InFolder(3, std::to_string(id) + ".1")));
-
-    cab.Ui().ClearLog();
-    const std::int32_t hist = Number(cab, "select id from document_history where doc_id=" + std::to_string(id));
-    EXPECT_TRUE(RemoveDocument(hist, 1));
-    EXPECT_EQ(cab.Ui().Calls("ShowError").size(), 1u);
-    EXPECT_TRUE(PathExists(cab.InFolder(3, std::to_string(id) + ".1")));
+// A statement that fails is reported and ends the removal: every row that
+// was not deleted still names its file, and the id is not given out again
+// while versions of the document remain.
+TEST(RemoveDocument, AFailedStatementIsReportedAndNoFileIsDeleted)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> triggers;  // what the database refuses
+        std::int32_t version;  // 0: the whole document, else version 1
+        std::int32_t documentsLeft, versionsLeft;
+    };
+    const char* const versionRows =
+        "create trigger refuse before delete on document_history begin select raise(abort, 'locked'); end";
+    const char* const documentRow =
+        "create trigger refuse2 before delete on document begin select raise(abort, 'locked'); end";
+    const Case cases[] = {
+        {"the versions' rows refused", {versionRows}, 0, 1, 1},
+        {"the document's row refused", {documentRow}, 0, 1, 0},
+        {"both refused", {versionRows, documentRow}, 0, 1, 1},
+        {"the version's row refused", {versionRows}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        DocumentCabinet cab;
+        const std::int32_t id = AddKeptDocument(cab, false, false);
+        ASSERT_TRUE(UpdateDocument(3, id, WorkingCopy(cab, "two")));
+        for (const char* trigger : c.triggers)
+            cab.Exec(trigger);
+        cab.Ui().ClearLog();
+        const std::int32_t target =
+            c.version == 0 ? id : Number(cab, "select id from document_history where doc_id=" + std::to_string(id));
+        EXPECT_TRUE(RemoveDocument(target, c.version)) << c.name;
+        ASSERT_EQ(cab.Ui().Calls("ShowError").size(), 1u) << c.name;
+        EXPECT_EQ(cab.Ui().Log()[0].rfind("ShowError(Ooops!|An error occurred while removing document: ", 0), 0u)
+            << c.name;
+        EXPECT_NE(cab.Ui().Log()[0].find("locked"), std::string::npos) << c.name;
+        EXPECT_EQ(Number(cab, "select count(*) from document"), c.documentsLeft) << c.name;
+        EXPECT_EQ(Number(cab, "select count(*) from document_history"), c.versionsLeft) << c.name;
+        // No file goes while any row is left that could name it.
+        EXPECT_EQ(ReadBytes(cab.InFolder(3, "1")), ToBytes("two")) << c.name;
+        EXPECT_EQ(ReadBytes(cab.InFolder(3, "1.1")), ToBytes("first content")) << c.name;
+    }
 }
 
 TEST(RemoveFolder, TheRowGoesAndTheDirectoryWhenEmpty)

@@ -86,15 +86,17 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
         ASSERT_GE(all.size(), 5u);
         EXPECT_EQ(all[0], "select name, description, type, encrypted, compressed, history, date_changed, category, "
                           "link from document where id = 1");
-        EXPECT_EQ(all[1], "UPDATE DOCUMENT SET DATE_CHANGED='" + FormatTime14(1710000000) + "' WHERE ID=1");
-        EXPECT_EQ(all[2], "select coalesce(max(version_id),0)+1 from document_history where doc_id=1");
-        EXPECT_EQ(all[3], "select coalesce(max(id),0)+1 from document_history");
+        EXPECT_EQ(all[1], "select coalesce(max(version_id),0)+1 from document_history where doc_id=1");
+        EXPECT_EQ(all[2], "select coalesce(max(id),0)+1 from document_history");
         changes = log.Changes();
     }
-    ASSERT_EQ(changes.size(), 2u);
-    EXPECT_EQ(changes[1],
-              "INSERT INTO DOCUMENT_HISTORY (ID, DOC_ID, VERSION_ID, NAME, DESCRIPTION, TYPE, DATE_CHANGED, CATEGORY, "
-              "ENCRYPTED, COMPRESSED)  VALUES (1, 1, 1, 'Report', 'it''s', '.pdf', '20240101120000', 0, 1, 0)");
+    // The version row once its file is written, the date once the new body is in place.
+    EXPECT_EQ(changes,
+              (std::vector<std::string> {
+                  "INSERT INTO DOCUMENT_HISTORY (ID, DOC_ID, VERSION_ID, NAME, DESCRIPTION, TYPE, DATE_CHANGED, "
+                  "CATEGORY, ENCRYPTED, COMPRESSED)  VALUES (1, 1, 1, 'Report', 'it''s', '.pdf', '20240101120000', 0, "
+                  "1, 0)",
+                  "UPDATE DOCUMENT SET DATE_CHANGED='" + FormatTime14(1710000000) + "' WHERE ID=1"}));
 
     {
         StatementLog log(cab.Cabinet().Conn());
@@ -108,6 +110,15 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
                                                   "delete from document_history where doc_id=1",
                                                   "delete from document where id=1", "delete from folder where id=3",
                                                   "DELETE FROM WATCHLIST WHERE FILE_ID = 1"}));
+
+    {
+        // A move changes the row with the folder tree's statement, once the files are copied.
+        ASSERT_EQ(AddDocument(3, "Report", path, 0, false, false, false, false), 1);
+        StatementLog log(cab.Cabinet().Conn());
+        ASSERT_TRUE(MoveDocument(1, 3, 5));
+        EXPECT_EQ(log.Changes(), std::vector<std::string> {"update document set folder_id=5 where id=1"});
+        EXPECT_TRUE(RemoveDocument(1, 0));
+    }
 
     (void)DeleteFileIfExists(copy);
     WriteBytes(GetBorvikTempDir() + "BORVIK-it's", ToBytes("x"));
