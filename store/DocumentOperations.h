@@ -49,7 +49,9 @@ void RemoveFolder(std::int32_t Folder);
 void RemoveFileFromWatchListTable(std::int32_t File_ID);
 
 // Deletes stale working copies (those no WATCHLIST row names) from the watch
-// directory and the system temporary directory. Database errors reach the caller.
+// directory and the system temporary directory, after the temporaries of
+// writes cut off before this run began (RemoveInterruptedTemporaries).
+// Database errors reach the caller.
 void CleanupTempFiles();
 
 // Hands the file to the desktop's default application; reports nothing.

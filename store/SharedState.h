@@ -3,6 +3,7 @@
 #include "platform/Sqlite.h"
 #include "store/ConfigFile.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ struct SharedState {
     bool FIRST_TIME = false;
     // The user-interface seam; not owned.
     UserInterface* UI = nullptr;
+    // When this run began: temporaries last changed before it were left by a
+    // run that was cut off, never by one writing now.
+    std::chrono::system_clock::time_point RunStarted = std::chrono::system_clock::now();
 };
 
 // The one instance of the run.

@@ -3,6 +3,7 @@
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
+#include "store/InterruptedTemporaries.h"
 #include "store/SharedState.h"
 #include "store/UserInterface.h"
 
@@ -35,6 +36,7 @@ void RemoveFileFromWatchListTable(std::int32_t File_ID)
 
 void CleanupTempFiles()
 {
+    RemoveInterruptedTemporaries();
     DeleteStaleCopies(GetBorvikTempDir());
     DeleteStaleCopies(SystemTempDir());
 }

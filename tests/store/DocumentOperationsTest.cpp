@@ -1,6 +1,7 @@
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
 #include "store/CabinetPaths.h"
+#include "store/ConfigFile.h"
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
@@ -640,6 +641,54 @@ TEST(CleanupTempFiles, KeepsCopiesAWatchListRowNamesAndDeletesTheRest)
     EXPECT_TRUE(PathExists(keptInTemp));
     EXPECT_TRUE(PathExists(unrelated));
     EXPECT_TRUE(DirectoryExists(watch + "BORVIK-dir"));
+}
+
+// A run cut off by a kill leaves storing temporaries and the safe writer's
+// fresh files; the next run's clean-up removes those older than its start and
+// nothing else.
+TEST(CleanupTempFiles, RemovesTheTemporariesOfWritesCutOffBeforeThisRun)
+{
+    DocumentCabinet cab;
+    const std::string settings = ConfigurationDirectory();
+    ASSERT_TRUE(ForceDirectories(settings));
+    ASSERT_TRUE(ForceDirectories(cab.InFolder(3, "")));
+    const std::string watch = GetBorvikTempDir();
+    struct File {
+        std::string path;
+        bool old;    // last changed before this run began
+        bool stays;
+    };
+    const File files[] = {
+        {cab.TempDir() + "borvik_enctmp_3.tmp", true, false},
+        {cab.TempDir() + "borvik_ziptmp_1.tmp", true, false},
+        {cab.TempDir() + "borvik_ziptmp_2.tmp", false, true},  // another copy of the program storing now
+        {cab.TempDir() + "BORVIK_ZIPTMP_4.tmp", true, true},   // not a name this program gives
+        {cab.TempDir() + "notes.borvik-new-abcdef", true, true},
+        {cab.InFolder(3, ".borvik-new-Ab3dE9"), true, false},
+        {cab.InFolder(3, "1.borvik-new-XyZ123"), true, false},  // the safe writer's earlier naming
+        {cab.InFolder(3, ".borvik-new-fresh1"), false, true},
+        {cab.InFolder(3, "1.2"), true, true},  // a version no row names
+        {cab.InFolder(3, "1"), true, true},
+        {watch + ".borvik-new-q1w2e3", true, false},
+        {Shared().FilesDir + ".borvik-new-aaaaaa", true, false},
+        {settings + ".borvik-new-settng", true, false},
+        {settings + "config.ini", true, true},
+        {cab.Cabinet().DataLocation() + ".borvik-new-beside", true, true},  // not a place the program writes this way
+    };
+    for (const File& file : files) {
+        WriteBytes(file.path, ToBytes("x"));
+        if (file.old) {
+            ASSERT_TRUE(SetFileModificationTime(file.path, DocumentCabinet::kClock));
+        }
+    }
+    ASSERT_TRUE(ForceDirectories(cab.InFolder(3, ".borvik-new-dir")));
+    ASSERT_EQ(::symlink(cab.InFolder(3, "1").c_str(), cab.InFolder(3, ".borvik-new-link").c_str()), 0);
+
+    CleanupTempFiles();
+    for (const File& file : files)
+        EXPECT_EQ(FileExists(file.path), file.stays) << file.path;
+    EXPECT_TRUE(DirectoryExists(cab.InFolder(3, ".borvik-new-dir")));
+    EXPECT_TRUE(FileExists(cab.InFolder(3, ".borvik-new-link")));
 }
 
 TEST(CleanupTempFiles, ADatabaseErrorReachesTheCaller)

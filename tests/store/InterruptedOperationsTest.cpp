@@ -84,6 +84,7 @@ TEST(InterruptedAdd, TheNewDocumentIsWholeOrAbsentAndItsSourceStaysUntilItIsStor
 {
     for (const Flags& flags : kAllFlags) {
         int stops = 0;
+        int leftovers = 0;
         for (int stop = 1;; ++stop) {
             DocumentCabinet cab;
             WriteBytes(cab.Outside("old.txt"), ToBytes("first"));
@@ -98,6 +99,9 @@ TEST(InterruptedAdd, TheNewDocumentIsWholeOrAbsentAndItsSourceStaysUntilItIsStor
                 break;
             ++stops;
             const std::string what = flags.Name() + ", stopped " + *point;
+            leftovers += !Temporaries(cab).empty();
+            NextStart();
+            EXPECT_TRUE(Temporaries(cab).empty()) << what;
             ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
             if (Number(cab, "select count(*) from document where id=2") == 1)
                 continue;
@@ -109,6 +113,8 @@ TEST(InterruptedAdd, TheNewDocumentIsWholeOrAbsentAndItsSourceStaysUntilItIsStor
         }
         // Inside storing, the body stored, the row inserted, the source deleted.
         EXPECT_GE(stops, 3) << flags.Name();
+        // Stops inside storing leave temporaries for the next start to remove.
+        EXPECT_EQ(leftovers > 0, flags.encrypted || flags.compressed) << flags.Name();
     }
 }
 
@@ -180,15 +186,20 @@ TEST(InterruptedCheckIn, EveryVersionIsWholeAndTheDateIsNeverAheadOfTheBody)
 {
     for (const Flags& flags : kAllFlags) {
         int stops = 0;
+        int leftovers = 0;
         for (int stop = 1;; ++stop) {
             DocumentCabinet cab;
             ThreeGenerations(cab, flags);
             const std::string copy = WorkingCopy("fourth", kThirdSaved + 60);
+            cab.Exec("insert into watchlist (file_id, file_name) values (1, '" + SafeString(copy) + "')");
             const auto point = RunUntilStopPoint(cab, stop, [&] { (void)UpdateDocument(3, 1, copy); });
             if (!point)
                 break;
             ++stops;
             const std::string what = flags.Name() + ", stopped " + *point;
+            leftovers += !Temporaries(cab).empty();
+            NextStart();
+            EXPECT_TRUE(Temporaries(cab).empty()) << what;
             ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
             const auto body = StoredContent(cab.InFolder(3, "1"), flags.encrypted, flags.compressed, kGenerations);
             const std::string date = Text(cab, "select date_changed from document where id=1");
@@ -218,6 +229,7 @@ TEST(InterruptedCheckIn, EveryVersionIsWholeAndTheDateIsNeverAheadOfTheBody)
         }
         // The version file, its row, inside storing, the body stored, the date changed.
         EXPECT_GE(stops, 4) << flags.Name();
+        EXPECT_EQ(leftovers > 0, flags.encrypted || flags.compressed) << flags.Name();
     }
 }
 
@@ -233,6 +245,7 @@ TEST(InterruptedMove, TheSourcesGoOnlyOnceTheRowNamesTheDestination)
                 break;
             ++stops;
             const std::string what = flags.Name() + ", stopped " + *point;
+            NextStart();
             ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
             const std::int32_t folder = Number(cab, "select folder_id from document where id=1");
             if (folder == 3) {
@@ -311,6 +324,7 @@ TEST(InterruptedRemoval, NoRowIsLeftNamingADeletedFile)
                 break;
             ++stops;
             const std::string what = std::string(c.name) + ", stopped " + *point;
+            NextStart();
             ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
             EXPECT_EQ(Number(cab, "select count(*) from document_history where doc_id=2"), 1) << what;
             EXPECT_EQ(StoredContent(cab.InFolder(3, "2.1"), false, false, kGenerations), "first") << what;

@@ -1,12 +1,15 @@
 #include "tests/store/InterruptionSupport.h"
 
 #include "platform/FileUtils.h"
+#include "platform/SafeFile.h"
 #include "store/Database.h"
+#include "store/DocumentOperations.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -86,6 +89,22 @@ std::optional<std::string> RunUntilStopPoint(DocumentCabinet& cab, int stop, con
     return name;
 }
 
+void NextStart()
+{
+    Shared().RunStarted = std::chrono::system_clock::now() + std::chrono::minutes(1);
+    CleanupTempFiles();
+}
+
+std::vector<std::string> Temporaries(DocumentCabinet& cab)
+{
+    std::vector<std::string> found = cab.TempFiles();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Shared().FilesDir, ignored))
+        if (entry.path().filename().string().find(kSafeWriteMarker) != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
+}
+
 std::optional<std::string> StoredContent(const std::string& path, bool encrypted, bool compressed,
                                          const std::vector<std::string>& contents)
 {
@@ -140,11 +159,8 @@ void ExpectEveryRowNamesACompleteFile(DocumentCabinet& cab, const std::vector<st
     for (const auto& entry : std::filesystem::directory_iterator(Shared().FilesDir, ignored)) {
         if (!entry.is_directory() || entry.path().filename() == "watchdir")
             continue;
-        for (const std::string& name : ListFilesByMask(entry.path().string(), "*")) {
-            if (name.find(".borvik-new-") == std::string::npos) {
-                EXPECT_TRUE(std::regex_match(name, cabinetName)) << what << ": " << entry.path().string() << "/" << name;
-            }
-        }
+        for (const std::string& name : ListFilesByMask(entry.path().string(), "*"))
+            EXPECT_TRUE(std::regex_match(name, cabinetName)) << what << ": " << entry.path().string() << "/" << name;
     }
 }
 

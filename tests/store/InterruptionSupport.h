@@ -21,11 +21,19 @@ namespace borvik::test {
 // name, or nothing when the operation finished before reaching it.
 std::optional<std::string> RunUntilStopPoint(DocumentCabinet& cab, int stop, const std::function<void()>& operation);
 
+// The next start of the program, a while later: its clean-up runs.
+void NextStart();
+
+// The leftovers of cut-off writes: storing temporaries in the temporary
+// directory and the safe writer's fresh files in the cabinet.
+std::vector<std::string> Temporaries(DocumentCabinet& cab);
+
 // Fails the test unless every DOCUMENT row that is not a link names a body,
 // and every DOCUMENT_HISTORY row a version file, that holds one of `contents`
 // in the form the row's flags give (read by the independent readers), and
 // every other file in the folder directories is named like a body or a version
-// (a stray no row names, which the next write of that name replaces).
+// (a stray no row names, which the next write of that name replaces). Run it
+// after NextStart: the leftovers of cut-off writes count as strange files.
 void ExpectEveryRowNamesACompleteFile(DocumentCabinet& cab, const std::vector<std::string>& contents,
                                       const std::string& what);
 

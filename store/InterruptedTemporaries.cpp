@@ -1,0 +1,97 @@
+#include "store/InterruptedTemporaries.h"
+
+#include "platform/FileUtils.h"
+#include "platform/SafeFile.h"
+#include "store/CabinetPaths.h"
+#include "store/ConfigFile.h"
+#include "store/SharedState.h"
+
+#include <chrono>
+#include <dirent.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace borvik {
+
+namespace {
+
+// File times come from a coarser clock than the one that marked the start;
+// a file changed just after the start must not pass for an older one.
+constexpr std::chrono::seconds kClockMargin {2};
+
+using NameTest = std::function<bool(const std::string& name)>;
+
+bool LeftBeforeThisRun(const struct stat& info)
+{
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+    return changed + kClockMargin < Shared().RunStarted;
+}
+
+// Calls `each` with the name of every entry of the directory.
+void ForEachEntry(const std::string& directory, const std::function<void(const std::string&)>& each)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            each(name);
+    }
+}
+
+void RemoveLeftovers(const std::string& directory, const NameTest& isLeftover)
+{
+    const std::string base = WithTrailingSlash(directory);
+    ForEachEntry(base, [&](const std::string& name) {
+        struct stat info {};
+        if (!isLeftover(name) || ::lstat((base + name).c_str(), &info) != 0)
+            return;
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && LeftBeforeThisRun(info))
+            (void)DeleteFileIfExists(base + name);
+    });
+}
+
+bool IsSafeWriterFile(const std::string& name)
+{
+    return name.find(kSafeWriteMarker) != std::string::npos;
+}
+
+bool IsStoringTemporary(const std::string& name)
+{
+    return name.rfind(kEncryptTempPrefix, 0) == 0 || name.rfind(kCompressTempPrefix, 0) == 0;
+}
+
+std::string SettingsDirectory()
+{
+    if (const auto& config = Shared().BorvikConfigFile) {
+        const std::string& file = config->FileName();
+        return file.substr(0, file.find_last_of('/') + 1);
+    }
+    return ConfigurationDirectory();
+}
+
+}  // namespace
+
+void RemoveInterruptedTemporaries()
+{
+    RemoveLeftovers(SystemTempDir(), IsStoringTemporary);
+
+    const std::string cabinet = Shared().FilesDir;
+    if (!cabinet.empty()) {
+        RemoveLeftovers(cabinet, IsSafeWriterFile);
+        // Every folder directory and the watch directory.
+        ForEachEntry(cabinet, [&](const std::string& name) {
+            if (DirectoryExists(cabinet + name))
+                RemoveLeftovers(cabinet + name, IsSafeWriterFile);
+        });
+    }
+    RemoveLeftovers(SettingsDirectory(), IsSafeWriterFile);
+}
+
+}  // namespace borvik
