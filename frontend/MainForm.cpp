@@ -26,6 +26,7 @@ TMainForm::TMainForm()
     connect(Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
 
     BuildMenus();
+    BuildActions();
     BuildLayout();
 }
 

@@ -1,25 +1,47 @@
 #pragma once
 
 #include "frontend/WatchList.h"
+#include "store/DocumentRows.h"
+#include "store/FolderTree.h"
 
+#include <QIcon>
 #include <QMainWindow>
+#include <QModelIndex>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
+class QAction;
 class QGroupBox;
 class QMenu;
 class QPlainTextEdit;
+class QPoint;
 class QSplitter;
 class QTimer;
-class QTreeWidget;
 class QWidget;
 
 namespace borvik {
 
+class DocumentListModel;
+class DocumentListView;
+class FolderTreeModel;
+class FolderTreeView;
+
+// A selected row of the document list, copied out: it stays valid whatever
+// reloads the list afterwards. Level 0 is a document, 1 a history version
+// (whose Item.ID is then a DOCUMENT_HISTORY id).
+struct SelectedFileRow {
+    TVTFileItem Item;
+    int Level = 0;
+};
+
 // The one main window. The run's shared state (connection, paths, configuration
 // object) lives in the store's SharedState; the window holds the controls, the
-// timer and the watch list, and runs start-up and shut-down.
+// timer and the watch list, runs start-up and shut-down, and is the hub through
+// which the folder tree, the document list and the actions reach each other.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -45,10 +67,72 @@ public:
     void CheckWatchedFiles();
     // The poll of the watched files on every tick.
     void CheckChangedFiles();
-    // The folder tree.
+
+    // ---- The folder tree (tvCabinet) ----
+    // Builds the whole tree from FOLDER; no node is selected afterwards.
     void LoadTree();
-    void SelectFolderByID(std::int32_t FolderID);
+    // The node of folder ID (the root for 0), or nullptr. Nodes live until their
+    // folder is removed; keep an id, not a node, across anything that may remove one.
+    [[nodiscard]] TFolderTreeNode* FindNodeByID(std::int32_t ID) const;
+    // Selects the folder's node, which loads its documents (tvCabinetChange).
+    // Answers false, and leaves the selection as it was, when no node has that id.
+    bool SelectFolderByID(std::int32_t FolderID);
+    // Selects `node` (nullptr clears the selection); tvCabinetChange runs when the selection changes.
+    void SelectFolderNode(TFolderTreeNode* node);
+    // The selected node, or nullptr when no folder is selected.
+    [[nodiscard]] TFolderTreeNode* SelectedFolderNode() const;
+    // A copy of the selected folder's values, or nothing when no folder is selected.
+    [[nodiscard]] std::optional<FolderRecord> SelectedFolder() const;
+    // The selected folder's id; 0 (the root) when none is selected.
     [[nodiscard]] std::int32_t SelectedFolderID() const;
+    // Adds a node as the last child of `parent`, its text the name alone, and answers it.
+    TFolderTreeNode& AddFolderNode(TFolderTreeNode& parent, const FolderRecord& values);
+    // Gives `node` new values; its text becomes the name alone (a list reload adds the count).
+    void UpdateFolderNode(TFolderTreeNode& node, const FolderRecord& values);
+    // Deletes `node` with its subtree from the tree (not from the database). Select
+    // another folder first: a removed selected node leaves no folder selected.
+    void RemoveFolderNode(TFolderTreeNode& node);
+    // The tree's selection change: loads the list for `Node`, fills the folder
+    // details and sets the two folder actions. Also run by the folder dialog driver.
+    void tvCabinetChange(TFolderTreeNode* Node);
+    // Drag and drop onto the tree. Source is the tree (a folder) or the list
+    // (document rows); `at` is a point of the tree's viewport.
+    [[nodiscard]] bool tvCabinetDragOver(QObject* Source, const QPoint& at);
+    void tvCabinetDragDrop(QObject* Source, const QPoint& at);
+
+    // ---- The document list (vtFiles) ----
+    // Rebuilds the list with the folder's documents, refreshes the selected
+    // folder's count, hides the details and applies the stored column widths.
+    void LoadDocuments(std::int32_t FolderID);
+    // LoadDocuments for the selected folder; nothing when no folder is selected.
+    void ReloadDocuments();
+    // The selected rows in display order, copied.
+    [[nodiscard]] std::vector<SelectedFileRow> SelectedFileRows() const;
+    // The first selected row in display order, copied; nothing when none is selected.
+    [[nodiscard]] std::optional<SelectedFileRow> FirstSelectedFileRow() const;
+    // The row of document ID (Version 0) or of the history version whose
+    // DOCUMENT_HISTORY id is ID (Version above 0), copied; nothing when not listed.
+    [[nodiscard]] std::optional<TVTFileItem> FindFileRow(std::int32_t ID, std::int32_t Version) const;
+    // Selects that row alone (expanding its document for a version) and answers
+    // whether it was found; the selection change runs vtFilesChange.
+    bool SelectFileRow(std::int32_t ID, std::int32_t Version);
+    // Clears the list's selection.
+    void ClearFileSelection();
+    // Adds a document row at the end of the top level (no versions) and selects it alone.
+    void AddFileRow(const TVTFileItem& Item);
+    // Replaces the record of the document row (level 0) whose id is DocID; answers
+    // false when it is not listed.
+    bool UpdateFileRow(std::int32_t DocID, const TVTFileItem& Item);
+    // Sets the five document actions and the details box for the list as it is:
+    // what the list's selection change does with the first selected row.
+    void RefreshFileDetails();
+    // The list's selection change for the row `Node` (invalid: no row given).
+    void vtFilesChange(const QModelIndex& Node);
+    void vtFilesEnter();
+    void vtFilesExit();
+    void vtFilesDblClick();
+    void vtFilesMouseDown(const QPoint& at);  // the right button, a point of the viewport
+    void vtFilesAfterColumnWidthTracking(int Column);
 
     // Whether start-up has asked the application to end.
     [[nodiscard]] bool TerminateRequested() const { return terminateRequested_; }
@@ -66,12 +150,35 @@ public:
     QSplitter* Splitter1 = nullptr;
     QWidget* RightPanel = nullptr;  // document tool bar, list, details
     QWidget* Panel3 = nullptr;      // document tool bar
-    QTreeWidget* tvCabinet = nullptr;
-    QTreeWidget* vtFiles = nullptr;
-    QGroupBox* FolderDetailsBox = nullptr;
-    QGroupBox* DocumentDetailsBox = nullptr;
+    FolderTreeView* tvCabinet = nullptr;
+    FolderTreeModel* FolderModel = nullptr;
+    DocumentListView* vtFiles = nullptr;
+    DocumentListModel* FileModel = nullptr;
+    QGroupBox* gbFolderInfo = nullptr;
+    QGroupBox* gbFileInfo = nullptr;
     QPlainTextEdit* mFolderInfo = nullptr;
     QPlainTextEdit* mFileDetails = nullptr;
+    // The small document images: 0 document, 1 unused, 2 linked document, 3 history version.
+    std::vector<QIcon> ilSmallDocs;
+
+    // The fourteen actions (MainFormActions.cpp). Their handlers, menus and
+    // tool buttons are wired elsewhere; the tree and the list set the enabled
+    // state of the two folder and the five document actions.
+    QObject* ActionList1 = nullptr;
+    QAction* actOpenDocument = nullptr;
+    QAction* actAddNewDocument = nullptr;
+    QAction* actAddMultipleDocuments = nullptr;
+    QAction* actDocumentProperties = nullptr;
+    QAction* actRemoveDocument = nullptr;
+    QAction* actRestoreOriginalFile = nullptr;
+    QAction* actSaveAs = nullptr;
+    QAction* actFindDocument = nullptr;
+    QAction* actNewSubfolder = nullptr;
+    QAction* actFolderProperties = nullptr;
+    QAction* actRemoveFolder = nullptr;
+    QAction* actPreferences = nullptr;
+    QAction* actAbout = nullptr;
+    QAction* actWebPage = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,11 +188,22 @@ protected:
 private:
     void BuildLayout();
     void BuildMenus();
+    void BuildActions();
+    void SetUpFolderTree();
+    void SetUpDocumentList();
     // Start-up is over: no further step, no timer work and no close sequence.
     void RequestTerminate();
 
+    void DropFolder(const QPoint& at);
+    void DropDocuments(const QPoint& at);
+    void ApplyColumnWidths();
+    void StorePendingColumnWidths();
+    [[nodiscard]] QModelIndex FirstSelectedRowIndex() const;
+
     bool terminateRequested_ = false;
     std::int32_t lastFolder_ = 0;
+    bool applyingWidths_ = false;
+    std::set<int> resizedColumns_;
 };
 
 // The one main window of the run, reached by every other part of the program.

@@ -1,12 +1,14 @@
 #include "frontend/MainForm.h"
 
+#include "frontend/DocumentListView.h"
+#include "frontend/FolderTreeView.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace borvik {
@@ -88,21 +90,19 @@ void TMainForm::BuildLayout()
 
     LeftPanel = NewPanel("LeftPanel", Splitter1);
     Panel2 = NewToolBar("Panel2", LeftPanel);
-    tvCabinet = new QTreeWidget(LeftPanel);
+    tvCabinet = new FolderTreeView(LeftPanel);
     tvCabinet->setObjectName("tvCabinet");
-    tvCabinet->setHeaderHidden(true);
-    tvCabinet->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FolderDetailsBox = NewDetailsBox("FolderDetailsBox", mFolderInfo, "mFolderInfo", LeftPanel);
-    FillPanel(*LeftPanel, Panel2, tvCabinet, FolderDetailsBox);
+    gbFolderInfo = NewDetailsBox("gbFolderInfo", mFolderInfo, "mFolderInfo", LeftPanel);
+    FillPanel(*LeftPanel, Panel2, tvCabinet, gbFolderInfo);
+    SetUpFolderTree();
 
     RightPanel = NewPanel("RightPanel", Splitter1);
     Panel3 = NewToolBar("Panel3", RightPanel);
-    vtFiles = new QTreeWidget(RightPanel);
+    vtFiles = new DocumentListView(RightPanel);
     vtFiles->setObjectName("vtFiles");
-    vtFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vtFiles->setHeaderLabel(QString());  // the columns come with the document list
-    DocumentDetailsBox = NewDetailsBox("DocumentDetailsBox", mFileDetails, "mFileDetails", RightPanel);
-    FillPanel(*RightPanel, Panel3, vtFiles, DocumentDetailsBox);
+    gbFileInfo = NewDetailsBox("gbFileInfo", mFileDetails, "mFileDetails", RightPanel);
+    FillPanel(*RightPanel, Panel3, vtFiles, gbFileInfo);
+    SetUpDocumentList();
 
     Splitter1->addWidget(LeftPanel);
     Splitter1->addWidget(RightPanel);

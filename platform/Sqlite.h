@@ -92,6 +92,8 @@ public:
     bool Eof() const { return current_ >= rows_.size(); }
     void First() { current_ = 0; }
     void Next() { if (current_ < rows_.size()) ++current_; }
+    // Makes row `recNo` (0-based) the current one; past the last row is the end.
+    void MoveTo(std::size_t recNo) { current_ = recNo < rows_.size() ? recNo : rows_.size(); }
     std::size_t RecNo() const { return current_; }
 
     std::size_t FieldCount() const { return columns_.size(); }

@@ -1,4 +1,6 @@
 #include "frontend/DisclaimerForm.h"
+#include "frontend/DocumentListView.h"
+#include "frontend/FolderTreeView.h"
 #include "frontend/MainForm.h"
 #include "frontend/ProgramEntry.h"
 #include "tests/frontend/FrontendTestSupport.h"
@@ -10,7 +12,6 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 using namespace borvik;
 using namespace borvik::test;
@@ -44,26 +45,30 @@ private slots:
         QVERIFY(form.RightPanel->isAncestorOf(form.Panel3));
         QVERIFY(form.RightPanel->isAncestorOf(form.vtFiles));
         QVERIFY(form.RightPanel->isAncestorOf(form.mFileDetails));
-        for (QGroupBox* box : {form.FolderDetailsBox, form.DocumentDetailsBox}) {
+        for (QGroupBox* box : {form.gbFolderInfo, form.gbFileInfo}) {
             QCOMPARE(box->title(), QString("Details"));
             QCOMPARE(box->height(), 114);
         }
         QVERIFY(form.mFolderInfo->isReadOnly());
         QVERIFY(form.mFileDetails->isReadOnly());
-        QCOMPARE(form.tvCabinet->topLevelItemCount(), 0);
-        QCOMPARE(form.vtFiles->topLevelItemCount(), 0);
+        QCOMPARE(form.tvCabinet->model()->rowCount(), 0);
+        QCOMPARE(form.vtFiles->model()->rowCount(), 0);
+        // Hidden until a folder below the root, or one row, is selected.
+        QVERIFY(form.gbFolderInfo->isHidden());
+        QVERIFY(form.gbFileInfo->isHidden());
+        form.gbFolderInfo->show();
 
         form.resize(1200, 800);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.LeftPanel->width(), 250);
-        QCOMPARE(form.FolderDetailsBox->height(), 114);
+        QCOMPARE(form.gbFolderInfo->height(), 114);
         // The left panel keeps its width; the right one takes the rest.
         form.resize(1000, 700);
         QCoreApplication::processEvents();
         QCOMPARE(form.LeftPanel->width(), 250);
         QVERIFY(form.Panel2->y() < form.tvCabinet->y());
-        QVERIFY(form.tvCabinet->y() < form.FolderDetailsBox->y());
+        QVERIFY(form.tvCabinet->y() < form.gbFolderInfo->y());
         CONTINUE = false;  // nothing to write at close for a window that never started
         form.close();
     }

@@ -1,0 +1,202 @@
+#include "frontend/DocumentListView.h"
+
+#include "frontend/DocumentListModel.h"
+#include "store/DocumentListRules.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace borvik {
+
+namespace {
+
+constexpr int kRowHeight = 20;
+constexpr int kIndent = 15;
+
+}  // namespace
+
+DocumentListView::DocumentListView(QWidget* parent) : QTreeView(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setIndentation(kIndent);
+    setAllColumnsShowFocus(true);
+    setMouseTracking(true);  // hot tracking
+    setSortingEnabled(false);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::MoveAction);
+    setItemDelegate(new DocumentListDelegate(*this));
+
+    QHeaderView* titles = header();
+    titles->setSectionsMovable(true);
+    titles->setSectionsClickable(false);  // a title click does not sort
+    titles->setStretchLastSection(false);
+    titles->setMinimumSectionSize(5);
+    titles->setFixedHeight(std::max(17, titles->fontMetrics().height() + 4));
+}
+
+void DocumentListView::SetListModel(DocumentListModel* model)
+{
+    listModel_ = model;
+    setModel(model);
+    setTreePosition(kColumnName);  // the Name column carries the lines, buttons and images
+    for (int column = 0; column < kDocumentColumnCount; ++column)
+        header()->resizeSection(column, DocumentColumnDefaultWidth(column));
+    setColumnHidden(kColumnLinked, true);
+}
+
+void DocumentListView::keyboardSearch(const QString& search)
+{
+    if (!listModel_ || search.isEmpty())
+        return;
+    const bool goesOn =
+        sinceLastKey_.isValid() && sinceLastKey_.elapsed() < QApplication::keyboardInputInterval() && !typed_.isEmpty();
+    sinceLastKey_.start();
+    typed_ = goesOn ? typed_ + search : search;
+
+    // The same letter again moves on to the next row with that letter.
+    const bool sameLetter = typed_.size() > 1 && typed_.count(typed_.front()) == typed_.size();
+    const QString wanted = sameLetter ? typed_.left(1) : typed_;
+    const bool startAfterCurrent = !goesOn || sameLetter;
+
+    // Every row in display order, versions under their document whether expanded or not.
+    const auto& rows = listModel_->Rows();
+    std::vector<std::pair<int, int>> order;  // (document row, version or -1)
+    order.reserve(listModel_->TotalRows());
+    for (std::size_t d = 0; d < rows.size(); ++d) {
+        order.emplace_back(static_cast<int>(d), -1);
+        for (std::size_t v = 0; v < rows[d].Versions.size(); ++v)
+            order.emplace_back(static_cast<int>(d), static_cast<int>(v));
+    }
+    if (order.empty())
+        return;
+
+    std::size_t start = 0;
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        const QModelIndex parentRow = current.parent();
+        const std::pair<int, int> here =
+            parentRow.isValid() ? std::make_pair(parentRow.row(), current.row()) : std::make_pair(current.row(), -1);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == here) {
+                start = startAfterCurrent ? i + 1 : i;
+                break;
+            }
+    }
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        const auto [d, v] = order[(start + step) % order.size()];
+        const TVTFileItem& item = v < 0 ? rows[static_cast<std::size_t>(d)].Document
+                                        : rows[static_cast<std::size_t>(d)].Versions[static_cast<std::size_t>(v)];
+        if (!QString::fromStdString(item.DocumentName).startsWith(wanted, Qt::CaseInsensitive))
+            continue;
+        const QModelIndex document = listModel_->index(d, kColumnName);
+        const QModelIndex found = v < 0 ? document : listModel_->index(v, kColumnName, document);
+        if (v >= 0)
+            expand(document);
+        selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(found);
+        return;
+    }
+}
+
+void DocumentListView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (RightButtonDown)
+            RightButtonDown(event->position().toPoint());
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void DocumentListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);  // toggles the row's versions
+    if (event->button() == Qt::LeftButton && DoubleClicked)
+        DoubleClicked();
+}
+
+void DocumentListView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+    if (Entered)
+        Entered();
+}
+
+void DocumentListView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+    // A popup menu or another window taking over is not the list losing the focus to a control.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (Exited)
+        Exited();
+}
+
+void DocumentListView::startDrag(Qt::DropActions)
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(kColumnName) : QModelIndexList();
+    if (rows.isEmpty() || !model())
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(model()->mimeData(rows));
+    // The drag image shows the Name column of the dragged rows.
+    const int shown = std::min<int>(static_cast<int>(rows.size()), 5);
+    const QFontMetrics metrics(font());
+    QPixmap image(header()->sectionSize(kColumnName), shown * kRowHeight);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setPen(palette().color(QPalette::Text));
+        for (int i = 0; i < shown; ++i)
+            painter.drawText(QRect(0, i * kRowHeight, image.width(), kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             metrics.elidedText(rows[i].data().toString(), Qt::ElideRight, image.width()));
+    }
+    drag->setPixmap(image);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+DocumentListDelegate::DocumentListDelegate(QTreeView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+void DocumentListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;  // no focus rectangle
+    if (!(option->state & QStyle::State_Selected)) {
+        option->font.setBold(false);
+        return;
+    }
+    option->font.setBold(true);
+    const bool focused = view_.hasFocus();
+    const QColor text = focused ? QColor(255, 255, 255) : QColor(128, 128, 128);
+    option->palette.setColor(QPalette::Text, text);
+    option->palette.setColor(QPalette::HighlightedText, text);
+    if (!focused)  // a quiet highlight, as a list without the focus shows it
+        option->palette.setColor(QPalette::Highlight, option->palette.color(QPalette::Midlight));
+}
+
+void DocumentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+QSize DocumentListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(kRowHeight, size.height()));
+    return size;
+}
+
+}  // namespace borvik
