@@ -100,7 +100,9 @@ void TMainForm::SetUpDocumentList()
     QPalette boxColours = gbFileInfo->palette();
     boxColours.setColor(QPalette::WindowText, QColor(0, 0, 128));  // navy
     gbFileInfo->setPalette(boxColours);
-    mFileDetails->setFont(font());
+    QFont memoFont = font();
+    memoFont.setBold(false);  // set explicitly, or the box's bold would come through
+    mFileDetails->setFont(memoFont);
     mFileDetails->setFrameShape(QFrame::NoFrame);
     mFileDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mFileDetails->viewport()->setAutoFillBackground(false);

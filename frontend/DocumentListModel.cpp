@@ -122,7 +122,8 @@ int DocumentListModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
         return static_cast<int>(rows_.size());
-    if (parent.column() != 0 || parent.internalId() != kTopLevel || parent.row() >= static_cast<int>(rows_.size()))
+    // Any column of a document row answers for its versions.
+    if (parent.internalId() != kTopLevel || parent.row() >= static_cast<int>(rows_.size()))
         return 0;
     return static_cast<int>(rows_[static_cast<std::size_t>(parent.row())].Versions.size());
 }

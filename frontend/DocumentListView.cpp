@@ -36,6 +36,8 @@ DocumentListView::DocumentListView(QWidget* parent) : QTreeView(parent)
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::MoveAction);
     setItemDelegate(new DocumentListDelegate(*this));
+    normalHighlight_ = palette().color(QPalette::Highlight);
+    QuietHighlight(true);
 
     QHeaderView* titles = header();
     titles->setSectionsMovable(true);
@@ -43,6 +45,16 @@ DocumentListView::DocumentListView(QWidget* parent) : QTreeView(parent)
     titles->setStretchLastSection(false);
     titles->setMinimumSectionSize(5);
     titles->setFixedHeight(std::max(17, titles->fontMetrics().height() + 4));
+}
+
+void DocumentListView::QuietHighlight(bool quiet)
+{
+    // Without the focus the selected rows keep a light grey highlight, branch lines included.
+    QPalette colours = palette();
+    const QColor highlight = quiet ? colours.color(QPalette::Midlight) : normalHighlight_;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        colours.setColor(group, QPalette::Highlight, highlight);
+    setPalette(colours);
 }
 
 void DocumentListView::SetListModel(DocumentListModel* model)
@@ -129,7 +141,7 @@ void DocumentListView::mouseDoubleClickEvent(QMouseEvent* event)
 void DocumentListView::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
-    viewport()->update();
+    QuietHighlight(false);
     if (Entered)
         Entered();
 }
@@ -137,7 +149,7 @@ void DocumentListView::focusInEvent(QFocusEvent* event)
 void DocumentListView::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
-    viewport()->update();
+    QuietHighlight(true);
     // A popup menu or another window taking over is not the list losing the focus to a control.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
@@ -183,13 +195,57 @@ void DocumentListDelegate::initStyleOption(QStyleOptionViewItem* option, const Q
     const QColor text = focused ? QColor(255, 255, 255) : QColor(128, 128, 128);
     option->palette.setColor(QPalette::Text, text);
     option->palette.setColor(QPalette::HighlightedText, text);
-    if (!focused)  // a quiet highlight, as a list without the focus shows it
-        option->palette.setColor(QPalette::Highlight, option->palette.color(QPalette::Midlight));
 }
 
 void DocumentListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    // A long text runs on into the empty cells to its right: each cell draws its
+    // share of the text of the nearest filled cell to its left.
+    const QHeaderView* header = view_.header();
+    const int row = index.row();
+    auto textOf = [&](int column) { return index.sibling(row, column).data(Qt::DisplayRole).toString(); };
+    auto step = [&](int visual, int by) {
+        for (visual += by; visual >= 0 && visual < header->count(); visual += by)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                return visual;
+        return -1;
+    };
+
+    int owner = index.column();
+    if (textOf(owner).isEmpty()) {
+        owner = -1;
+        for (int visual = step(header->visualIndex(index.column()), -1); visual >= 0; visual = step(visual, -1))
+            if (!textOf(header->logicalIndex(visual)).isEmpty()) {
+                owner = header->logicalIndex(visual);
+                break;
+            }
+    }
+    if (owner < 0) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QModelIndex ownerIndex = index.sibling(row, owner);
+    const QRect ownerRect = owner == index.column() ? option.rect : view_.visualRect(ownerIndex);
+    int right = ownerRect.right();
+    for (int visual = step(header->visualIndex(owner), 1); visual >= 0; visual = step(visual, 1)) {
+        const int column = header->logicalIndex(visual);
+        if (!textOf(column).isEmpty())
+            break;
+        right = view_.visualRect(index.sibling(row, column)).right();
+    }
+    if (owner == index.column() && right == ownerRect.right()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem spanned = option;
+    initStyleOption(&spanned, ownerIndex);
+    spanned.rect = QRect(ownerRect.left(), option.rect.top(), right - ownerRect.left() + 1, option.rect.height());
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    painter->save();
+    painter->setClipRect(option.rect, Qt::IntersectClip);
+    style->drawControl(QStyle::CE_ItemViewItem, &spanned, painter, widget);
+    painter->restore();
 }
 
 QSize DocumentListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

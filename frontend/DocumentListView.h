@@ -37,7 +37,10 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    void QuietHighlight(bool quiet);
+
     DocumentListModel* listModel_ = nullptr;
+    QColor normalHighlight_;
     QString typed_;
     QElapsedTimer sinceLastKey_;
 };

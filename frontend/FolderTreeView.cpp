@@ -36,6 +36,26 @@ FolderTreeView::FolderTreeView(QWidget* parent) : QTreeView(parent)
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
     setItemDelegate(new FolderTreeDelegate(*this));
+    normalHighlight_ = palette().color(QPalette::Highlight);
+    ShowHighlight(false);
+}
+
+void FolderTreeView::ShowHighlight(bool shown)
+{
+    // The whole row, branch lines included, takes this colour: a light tint of
+    // the system highlight (the blue text stays readable), or none at all.
+    QPalette colours = palette();
+    QColor light = normalHighlight_;
+    if (shown) {
+        const QColor base = colours.color(QPalette::Base);
+        light = QColor((light.red() + 3 * base.red()) / 4, (light.green() + 3 * base.green()) / 4,
+                       (light.blue() + 3 * base.blue()) / 4);
+    } else {
+        light = colours.color(QPalette::Base);
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        colours.setColor(group, QPalette::Highlight, light);
+    setPalette(colours);
 }
 
 void FolderTreeView::mousePressEvent(QMouseEvent* event)
@@ -127,13 +147,13 @@ void FolderTreeView::dropEvent(QDropEvent* event)
 void FolderTreeView::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
-    viewport()->update();  // the highlight comes back
+    ShowHighlight(true);
 }
 
 void FolderTreeView::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
-    viewport()->update();  // the highlight goes, the bold blue node stays
+    ShowHighlight(false);  // the bold blue node stays
 }
 
 FolderTreeDelegate::FolderTreeDelegate(QTreeView& view) : QStyledItemDelegate(&view), view_(view) {}
@@ -147,14 +167,8 @@ void FolderTreeDelegate::Style(QStyleOptionViewItem& option, const QModelIndex& 
     option.palette.setColor(QPalette::Text, text);
     option.palette.setColor(QPalette::HighlightedText, text);
     option.state &= ~QStyle::State_HasFocus;
-    if (!view_.hasFocus()) {
+    if (!view_.hasFocus())
         option.state &= ~QStyle::State_Selected;
-    } else {
-        // A light highlight keeps the blue text readable.
-        QColor light = option.palette.color(QPalette::Highlight);
-        light.setAlpha(60);
-        option.palette.setColor(QPalette::Highlight, light);
-    }
 }
 
 void FolderTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -32,6 +32,9 @@ protected:
 
 private:
     [[nodiscard]] static bool IsOurDrag(const QDropEvent& event);
+    void ShowHighlight(bool shown);
+
+    QColor normalHighlight_;
 };
 
 // Draws the selected node bold in blue (0xFF0000), every other node plain black,

@@ -1,0 +1,112 @@
+#include "tests/frontend/CabinetWindow.h"
+
+#include "frontend/DocumentListModel.h"
+#include "frontend/DocumentListView.h"
+#include "frontend/FolderTreeModel.h"
+#include "frontend/FolderTreeView.h"
+#include "platform/FileUtils.h"
+#include "platform/Sqlite.h"
+#include "store/Database.h"
+#include "store/DocumentOperations.h"
+#include "store/SharedState.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace borvik::test {
+
+CabinetWindow::CabinetWindow() : location_(env_.Dir().Path() + "data/")
+{
+    env_.WriteConfiguredCabinet(location_, "Sprokel2695");
+    (void)ForceDirectories(location_ + "default/");
+    SqliteConnection conn("setup");
+    conn.Open(location_ + "default.db");
+    if (!CheckDataTables(conn, true))
+        throw std::runtime_error("cannot make the cabinet's tables");
+    Start();
+}
+
+CabinetWindow::~CabinetWindow()
+{
+    Close();
+}
+
+void CabinetWindow::Start()
+{
+    form_ = std::make_unique<TMainForm>();
+    MainForm = form_.get();
+    form_->RunFormCreate();
+    if (form_->TerminateRequested())
+        throw std::runtime_error("the program did not start");
+    form_->show();
+    if (!QTest::qWaitForWindowExposed(form_.get()))
+        throw std::runtime_error("the window was not shown");
+}
+
+void CabinetWindow::Close()
+{
+    if (!form_)
+        return;
+    form_->close();
+    form_.reset();
+    MainForm = nullptr;
+}
+
+void CabinetWindow::Restart(const std::function<void()>& betweenRuns)
+{
+    Close();
+    if (betweenRuns)
+        betweenRuns();
+    env_.NextRun();
+    Start();
+}
+
+void CabinetWindow::Exec(const std::string& sql)
+{
+    Shared().Connection.ExecuteDirect(sql);
+}
+
+std::int32_t CabinetWindow::AddFile(std::int32_t folder, const std::string& name, const std::string& content)
+{
+    const std::string source = env_.Dir().Path() + "sources/" + name + ".txt";
+    (void)ForceDirectories(env_.Dir().Path() + "sources");
+    WriteTextFile(source, content);
+    const std::int32_t id = AddDocument(folder, name, source, 0, false, false, false, false);
+    if (id < 0)
+        throw std::runtime_error("cannot add " + name);
+    return id;
+}
+
+QPoint CabinetWindow::NodePoint(std::int32_t folderId)
+{
+    TFolderTreeNode* node = form_->FindNodeByID(folderId);
+    if (!node)
+        throw std::runtime_error("no node " + std::to_string(folderId));
+    const QModelIndex at = form_->FolderModel->IndexOf(node);
+    for (QModelIndex up = at.parent(); up.isValid(); up = up.parent())
+        form_->tvCabinet->expand(up);
+    form_->tvCabinet->scrollTo(at);
+    return form_->tvCabinet->visualRect(at).center();
+}
+
+QPoint CabinetWindow::EmptyTreePoint()
+{
+    return {5, form_->tvCabinet->viewport()->height() - 3};
+}
+
+QModelIndex CabinetWindow::Row(std::int32_t id, std::int32_t version)
+{
+    return form_->FileModel->Find(id, version);
+}
+
+void CabinetWindow::SelectDocuments(std::initializer_list<std::int32_t> ids)
+{
+    QItemSelectionModel* selection = form_->vtFiles->selectionModel();
+    selection->clearSelection();
+    for (std::int32_t id : ids)
+        selection->select(Row(id), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+}  // namespace borvik::test
