@@ -1,6 +1,7 @@
 #include "store/PassPhrases.h"
 
 #include "cipher/storedforms.h"
+#include "store/SharedState.h"
 
 #include <cstdlib>
 
@@ -11,22 +12,25 @@ namespace {
 // Chosen once for this program; changing it makes every encrypted body unreadable.
 constexpr char kDefaultDocumentPassPhrase[] = "borvik-documents-7Qm2Xr9Lw4Tz";
 
-std::string Setting(const char* variable, const char* fallback)
+const std::string& Setting(std::optional<std::string>& kept, const char* variable, const char* fallback)
 {
-    const char* value = std::getenv(variable);
-    return value && *value ? value : fallback;
+    if (!kept) {
+        const char* value = std::getenv(variable);
+        kept = value && *value ? value : fallback;
+    }
+    return *kept;
 }
 
 }  // namespace
 
 std::string DocumentPassPhrase()
 {
-    return Setting("BORVIK_DOCUMENT_PASSPHRASE", kDefaultDocumentPassPhrase);
+    return Setting(Shared().DocumentPassPhrase, "BORVIK_DOCUMENT_PASSPHRASE", kDefaultDocumentPassPhrase);
 }
 
 std::string StringPassPhrase()
 {
-    return Setting("BORVIK_STRING_PASSPHRASE", STRING_ENCRYPTION_KEY);
+    return Setting(Shared().StringPassPhrase, "BORVIK_STRING_PASSPHRASE", STRING_ENCRYPTION_KEY);
 }
 
 }  // namespace borvik

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace borvik {
@@ -29,6 +30,9 @@ struct SharedState {
     // When this run began: temporaries last changed before it were left by a
     // run that was cut off, never by one writing now.
     std::chrono::system_clock::time_point RunStarted = std::chrono::system_clock::now();
+    // The pass phrases as read at their first use in this run (see PassPhrases.h).
+    std::optional<std::string> DocumentPassPhrase;
+    std::optional<std::string> StringPassPhrase;
 };
 
 // The one instance of the run.
