@@ -66,6 +66,7 @@ TConfigForm::TConfigForm()
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
 
     QHBoxLayout* buttons = MakeGoOnGiveUpRow(*this, "Continue", "Quit", BitBtn2, BitBtn1);
+    BitBtn2->setDefault(true);  // Enter in the location box continues
 
     auto* location = new QHBoxLayout;
     location->addWidget(eLocation);

@@ -193,6 +193,8 @@ private:
     void SetUpDocumentList();
     // Start-up is over: no further step, no timer work and no close sequence.
     void RequestTerminate();
+    // False when the configured database is missing and the user will not have a new one made.
+    [[nodiscard]] bool CabinetFoundOrWanted();
 
     void DropFolder(const QPoint& at);
     void DropDocuments(const QPoint& at);
@@ -204,6 +206,8 @@ private:
     std::int32_t lastFolder_ = 0;
     bool applyingWidths_ = false;
     std::set<int> resizedColumns_;
+    // The data location was chosen in this start, so its database is still to be made.
+    bool locationChosenNow_ = false;
 };
 
 // The one main window of the run, reached by every other part of the program.

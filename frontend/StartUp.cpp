@@ -1,6 +1,7 @@
 #include "frontend/DisclaimerForm.h"
 #include "frontend/HandlerGuard.h"
 #include "frontend/MainForm.h"
+#include "frontend/WindowPlacement.h"
 #include "platform/FileUtils.h"
 #include "store/ConfigFile.h"
 #include "store/Database.h"
@@ -39,6 +40,7 @@ void TMainForm::FormCreate()
 {
     SharedState& run = Shared();
     run.BorvikConfigFile = std::make_unique<TBorvikConfigFile>("config.ini");
+    locationChosenNow_ = false;
 
     if (!FileExists(run.BorvikConfigFile->FileName())) {
         run.FIRST_TIME = true;
@@ -60,6 +62,7 @@ void TMainForm::FormCreate()
             RequestTerminate();
             return;
         }
+        locationChosenNow_ = true;
         run.BorvikConfigFile->SetValue("Main", "DataPath", run.FilesDir);
         run.BorvikConfigFile->SetValue("Main", "DBName", run.DBName);
         run.BorvikConfigFile->SetValue("Preferences", "TimerDelay", EncryptString(kPasswordOffMarker));
@@ -83,8 +86,6 @@ bool TMainForm::Configure()
     TBorvikConfigFile& config = *run.BorvikConfigFile;
     run.FilesDir = config.GetString("Main", "DataPath", "");
     run.DBName = config.GetString("Main", "DBName", "");
-    if (!DirectoryExists(run.FilesDir))
-        (void)ForceDirectories(run.FilesDir);
 
     const std::string passwordSwitch = DecipheredSwitch();
     if (passwordSwitch != kPasswordOnMarker && passwordSwitch != kPasswordOffMarker) {
@@ -105,6 +106,15 @@ bool TMainForm::Configure()
         }
     }
 
+    if (!CabinetFoundOrWanted()) {
+        CONTINUE = false;
+        RequestTerminate();
+        return false;
+    }
+    // Made only now, so that a start that stops before the cabinet writes nothing.
+    if (!DirectoryExists(run.FilesDir))
+        (void)ForceDirectories(run.FilesDir);
+
     SetupDatabase();
     ENCRYPTION_KEY = DocumentPassPhrase();
     LoadTree();
@@ -116,9 +126,25 @@ bool TMainForm::Configure()
     const int height = config.GetInteger("MainWindow", "Height", 800);
     move(left, top);
     resize(width, height);
+    KeepOnScreen(*this);  // a position stored under another monitor set-up
 
     SelectFolderByID(lastFolder_);
     return true;
+}
+
+// A cabinet that was there at an earlier start and is gone now most likely lies
+// on a drive or share that is not connected: an empty one must not quietly take
+// its place, where the user would store new documents that the old ones hide
+// once the drive is back.
+bool TMainForm::CabinetFoundOrWanted()
+{
+    const SharedState& run = Shared();
+    if (run.FIRST_TIME || locationChosenNow_ || run.DBName.empty() || PathExists(run.DBName))
+        return true;
+    return Confirm("Cabinet not found",
+                   "Borvik cannot find its database \"" + run.DBName +
+                       "\". If it lies on a drive or network share that is not connected now, answer No, connect it "
+                       "and start Borvik again.\n\nCreate a new, empty cabinet at this location?");
 }
 
 void TMainForm::SetupDatabase()

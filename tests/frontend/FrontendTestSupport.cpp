@@ -107,6 +107,10 @@ void StartUpEnvironment::WriteConfiguredCabinet(const std::string& location, con
 {
     SetSetting("Main", "DataPath", location + "default/");
     SetSetting("Main", "DBName", location + "default.db");
+    // The database file that first run made; empty, the start makes its tables.
+    (void)ForceDirectories(location);
+    if (!PathExists(location + "default.db"))
+        WriteTextFile(location + "default.db", "");
     SetSetting("Preferences", "TimerDelay", EncryptString(passwordSwitch));
     if (!storedPassword.empty())
         SetSetting("Preferences", "TimerHash", EncryptString(storedPassword));

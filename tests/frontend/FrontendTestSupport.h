@@ -80,7 +80,8 @@ public:
     bool ConfigExists() const;
     // A settings value read back from the file as it is on disk; nothing when missing.
     std::optional<std::string> Setting(const std::string& section, const std::string& key) const;
-    // Writes a settings file for a cabinet at `location` as a completed first run leaves it.
+    // Writes a settings file for a cabinet at `location` as a completed first run
+    // leaves it, and an empty database file there unless one exists.
     void WriteConfiguredCabinet(const std::string& location, const std::string& passwordSwitch,
                                 const std::string& storedPassword = "");
     void SetSetting(const std::string& section, const std::string& key, const std::string& value);

@@ -98,6 +98,20 @@ private slots:
         }
     }
 
+    void EnterInTheLocationContinues()
+    {
+        StartUpEnvironment env;
+        const std::string location = env.Dir().Path() + "by/enter";
+        TConfigForm form;
+        form.show();
+        form.eLocation->setText(S(location));
+        QVERIFY(form.BitBtn2->isDefault());
+        QTest::keyClick(form.eLocation, Qt::Key_Return);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(DirectoryExists(location));
+        QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kReadyNotice}));
+    }
+
     void RelativeLocationsAreAnchoredBeforeTheyAreStored()
     {
         StartUpEnvironment env;

@@ -12,7 +12,9 @@
 #include "tests/frontend/FrontendTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -270,7 +272,7 @@ private slots:
             auto form = Start();
             QVERIFY(Stopped(*form));
             QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kCorruption}));
-            QVERIFY(!FileExists(location + "default.db"));
+            QCOMPARE(FileSize(location + "default.db"), 0u);  // never opened
             form->close();
             QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
         }
@@ -318,7 +320,7 @@ private slots:
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword, kInvalidPassword, kAskPassword,
                                                               kInvalidPassword, kAskPassword, kInvalidPassword}));
-        QVERIFY(!FileExists(location + "default.db"));
+        QCOMPARE(FileSize(location + "default.db"), 0u);  // never opened
         QCOMPARE(S(ReadTextFile(copy)), QString("edited"));
         form->close();
         QVERIFY(!env.Setting("MainWindow", "Top"));
@@ -330,12 +332,14 @@ private slots:
         const std::string location = env.Dir().Path() + "data/";
         env.WriteConfiguredCabinet(location, "Sprokel2695");
         env.SetSetting("Main", "DBName", env.Dir().Path() + "missing/dir/default.db");
+        env.Ui().AnswerConfirm(true);  // a new cabinet there, which cannot be made
         auto form = Start();
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Calls("ShowError").size(), std::size_t(1));
-        QVERIFY(env.Ui().Log().at(0).rfind("ShowError(Error|", 0) == 0);
-        QCOMPARE(S(env.Ui().Log().at(1)), QString(kDatabaseQuit));
-        QCOMPARE(env.Ui().Log().size(), std::size_t(2));
+        QCOMPARE(env.Ui().Calls("Confirm").size(), std::size_t(1));
+        QVERIFY(env.Ui().Log().at(1).rfind("ShowError(Error|", 0) == 0);
+        QCOMPARE(S(env.Ui().Log().at(2)), QString(kDatabaseQuit));
+        QCOMPARE(env.Ui().Log().size(), std::size_t(3));
         form->close();
         QVERIFY(!env.Setting("MainWindow", "Top"));
     }
@@ -371,6 +375,66 @@ private slots:
         QCOMPARE(S(env.Ui().Log().at(1)), QString(kDatabaseQuit));
         form->close();
         QVERIFY(!env.Setting("MainWindow", "Top"));
+    }
+
+    // A database that is gone since the last start (an unplugged drive, an
+    // unmounted share) is made again only when the user says so.
+    void AMissingCabinetIsMadeAgainOnlyWhenTheUserSaysSo()
+    {
+        for (const bool yes : {false, true}) {
+            StartUpEnvironment env;
+            const std::string location = env.Dir().Path() + "unplugged/";
+            env.WriteConfiguredCabinet(location, "Sprokel2695");
+            QVERIFY(DeleteFileIfExists(location + "default.db"));
+            const std::string before = ReadTextFile(env.ConfigFile());
+            env.Ui().AnswerConfirm(yes);
+            auto form = Start();
+            QCOMPARE(S(env.Ui().Log().at(0)),
+                     S("Confirm(Cabinet not found|Borvik cannot find its database \"" + location +
+                       "default.db\". If it lies on a drive or network share that is not connected now, answer No, "
+                       "connect it and start Borvik again.\n\nCreate a new, empty cabinet at this location?)"));
+            if (!yes) {
+                QVERIFY(Stopped(*form));
+                QCOMPARE(env.Ui().Log().size(), std::size_t(1));
+                QVERIFY(!PathExists(location + "default.db"));
+                QVERIFY(!PathExists(location + "default"));
+                form->close();
+                QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
+                continue;
+            }
+            QVERIFY(!form->TerminateRequested());
+            QVERIFY(CONTINUE);
+            QVERIFY(FileExists(location + "default.db"));
+            QVERIFY(DirectoryExists(location + "default"));
+            form->close();
+        }
+    }
+
+    // A position stored under another monitor set-up is moved onto the screen; the size stays.
+    void AWindowPositionOffEveryScreenIsMovedOntoIt()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const struct {
+            int top, left;
+            bool moved;
+        } cases[] = {{3000, 3000, true}, {-500, 10, true}, {30, -5000, true}, {55, 20, false}, {-10, 40, false}};
+        for (const auto& c : cases) {
+            StartUpEnvironment env;
+            env.WriteConfiguredCabinet(env.Dir().Path() + "data/", "Sprokel2695");
+            env.SetSetting("MainWindow", "Top", std::to_string(c.top));
+            env.SetSetting("MainWindow", "Left", std::to_string(c.left));
+            env.SetSetting("MainWindow", "Width", "400");
+            env.SetSetting("MainWindow", "Height", "300");
+            auto form = Start();
+            QVERIFY(CONTINUE);
+            QCOMPARE(form->size(), QSize(400, 300));
+            if (c.moved) {
+                QVERIFY(screen.contains(QRect(form->pos(), form->size())));
+            } else {
+                QCOMPARE(form->pos(), QPoint(c.left, c.top));
+            }
+            form->close();
+        }
     }
 
     void GeometryFromTheFileWithDefaultsForWhatIsUnreadable()
