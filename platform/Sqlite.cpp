@@ -87,6 +87,13 @@ std::string SqlValue::AsString() const
     return "";
 }
 
+std::string SqlValue::TakeString()
+{
+    if (auto* s = std::get_if<std::string>(&value_))
+        return std::move(*s);
+    return AsString();
+}
+
 bool SqlValue::AsBoolean() const
 {
     if (IsNull())
@@ -259,6 +266,13 @@ const SqlValue& SqliteQuery::Field(std::size_t index) const
     if (Eof())
         throw std::out_of_range("No current record");
     return rows_[current_].at(index);
+}
+
+std::string SqliteQuery::TakeString(std::size_t index)
+{
+    if (Eof())
+        throw std::out_of_range("No current record");
+    return rows_[current_].at(index).TakeString();
 }
 
 const SqlValue& SqliteQuery::FieldByName(const std::string& name) const

@@ -35,6 +35,8 @@ public:
     double AsFloat() const;
     std::string AsString() const;
     bool AsBoolean() const;
+    // AsString, moving the text out when the value is text (it reads empty afterwards).
+    std::string TakeString();
 
     const std::variant<std::monostate, std::int64_t, double, std::string>& Raw() const { return value_; }
 
@@ -100,6 +102,9 @@ public:
     const std::string& FieldName(std::size_t index) const { return columns_.at(index); }
     // The current row's value; raises std::out_of_range when there is no current row.
     const SqlValue& Field(std::size_t index) const;
+    // The current row's value as text, moved out of the row when it is text (the
+    // field reads empty afterwards): for readers that copy each value once.
+    std::string TakeString(std::size_t index);
     // Exact name lookup; raises SqlError when the query has no such column.
     const SqlValue& FieldByName(const std::string& name) const;
 

@@ -2,7 +2,9 @@
 
 #include "store/Database.h"
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <unordered_map>
 
 namespace borvik {
@@ -11,13 +13,12 @@ const char* const kFolderDocumentsSQL = "select * from document where folder_id 
 
 namespace {
 
-// All versions of the folder's documents in one statement, newest first: the
-// same rows and order that a read per document ("where doc_id = :docid order
-// by id desc") gives, without a scan of the history table for every document.
+// All versions of the folder's documents in one statement; sorted below to the
+// rows and order that a read per document ("where doc_id = :docid order by id
+// desc") gives, without a scan of the history table for every document.
 const char* const kFolderVersionsSQL =
     "select * from document_history\n"
-    "where doc_id in (select id from document where folder_id = :id)\n"
-    "order by id desc";
+    "where doc_id in (select id from document where folder_id = :id)";
 
 // Column positions found once per query, by name without regard to case.
 class Columns {
@@ -58,14 +59,16 @@ void ReadFolderDocuments(SqliteConnection& Conn, std::int32_t FolderID, std::vec
     qryHistory.SetParam("id", FolderID);
     qryHistory.Open();
 
-    // Each document's versions, in the order read: newest first.
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> versionsOf;
+    // Each document's versions, newest (highest history id) first, by their place in the result.
+    std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::size_t>>> versionsOf;
     {
         const Columns column(qryHistory);
-        const std::size_t docId = column("DOC_ID");
+        const std::size_t docId = column("DOC_ID"), id = column("ID");
         std::size_t at = 0;
         for (qryHistory.First(); !qryHistory.Eof(); qryHistory.Next(), ++at)
-            versionsOf[qryHistory.Field(docId).AsLargeInt()].push_back(at);
+            versionsOf[qryHistory.Field(docId).AsLargeInt()].emplace_back(qryHistory.Field(id).AsLargeInt(), at);
+        for (auto& [doc, versions] : versionsOf)
+            std::sort(versions.begin(), versions.end(), std::greater<>());
     }
 
     const Columns d(qryFiles);
@@ -83,39 +86,42 @@ void ReadFolderDocuments(SqliteConnection& Conn, std::int32_t FolderID, std::vec
         TVTFileItem doc;
         doc.ID = qryFiles.Field(dId).AsInteger();
         doc.FOLDER_ID = qryFiles.Field(dFolder).AsInteger();
-        doc.DocumentName = qryFiles.Field(dName).AsString();
-        doc.OriginalName = qryFiles.Field(dOriginal).AsString();
-        doc.Description = qryFiles.Field(dDescription).AsString();
-        doc.FileType = qryFiles.Field(dType).AsString();
+        doc.DocumentName = qryFiles.TakeString(dName);
+        doc.OriginalName = qryFiles.TakeString(dOriginal);
+        doc.Description = qryFiles.TakeString(dDescription);
+        doc.FileType = qryFiles.TakeString(dType);
         doc.TimeAdded = DateTimeFromString(qryFiles.Field(dAdded).AsString());
         doc.TimeChanged = DateTimeFromString(qryFiles.Field(dChanged).AsString());
         doc.Encrypted = qryFiles.Field(dEncrypted).AsBoolean();
         doc.Compressed = qryFiles.Field(dCompressed).AsBoolean();
         doc.History = qryFiles.Field(dHistory).AsBoolean();
         doc.Link = qryFiles.Field(dLink).AsBoolean();
-        Rows.push_back({doc, {}});
-        if (!doc.History)
+        Rows.push_back({std::move(doc), {}});
+        const TVTFileItem& listed = Rows.back().Document;
+        if (!listed.History)
             continue;  // versions that are still stored stay hidden
 
         auto found = versionsOf.find(qryFiles.Field(dId).AsLargeInt());
         if (found == versionsOf.end())
             continue;
-        for (std::size_t at : found->second) {
+        Rows.back().Versions.reserve(found->second.size());
+        for (const auto& version_at : found->second) {
+            const std::size_t at = version_at.second;
             qryHistory.MoveTo(at);
             TVTFileItem version;
             version.ID = qryHistory.Field(hId).AsInteger();
-            version.FOLDER_ID = doc.FOLDER_ID;
+            version.FOLDER_ID = listed.FOLDER_ID;
             version.Version = qryHistory.Field(hVersion).AsInteger();
             version.DocumentName =
-                qryHistory.Field(hName).AsString() + " (" + std::to_string(version.Version) + ")";
-            version.OriginalName = doc.OriginalName;
-            version.Description = qryHistory.Field(hDescription).AsString();
-            version.FileType = qryHistory.Field(hType).AsString();
+                qryHistory.TakeString(hName) + " (" + std::to_string(version.Version) + ")";
+            version.OriginalName = listed.OriginalName;
+            version.Description = qryHistory.TakeString(hDescription);
+            version.FileType = qryHistory.TakeString(hType);
             version.TimeAdded = DateTimeFromString(qryHistory.Field(hChanged).AsString());
             version.TimeChanged = version.TimeAdded;
             version.Encrypted = qryHistory.Field(hEncrypted).AsBoolean();
             version.Compressed = qryHistory.Field(hCompressed).AsBoolean();
-            version.Link = doc.Link;
+            version.Link = listed.Link;
             Rows.back().Versions.push_back(std::move(version));
         }
     }
