@@ -208,6 +208,8 @@ private:
     std::set<int> resizedColumns_;
     // The data location was chosen in this start, so its database is still to be made.
     bool locationChosenNow_ = false;
+    // The configured database was missing and the user asked for a new cabinet there.
+    bool cabinetMadeAgain_ = false;
 };
 
 // The one main window of the run, reached by every other part of the program.

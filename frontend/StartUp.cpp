@@ -141,10 +141,12 @@ bool TMainForm::CabinetFoundOrWanted()
     const SharedState& run = Shared();
     if (run.FIRST_TIME || locationChosenNow_ || run.DBName.empty() || PathExists(run.DBName))
         return true;
-    return Confirm("Cabinet not found",
-                   "Borvik cannot find its database \"" + run.DBName +
-                       "\". If it lies on a drive or network share that is not connected now, answer No, connect it "
-                       "and start Borvik again.\n\nCreate a new, empty cabinet at this location?");
+    cabinetMadeAgain_ =
+        Confirm("Cabinet not found",
+                "Borvik cannot find its database \"" + run.DBName +
+                    "\". If it lies on a drive or network share that is not connected now, answer No, connect it "
+                    "and start Borvik again.\n\nCreate a new, empty cabinet at this location?");
+    return cabinetMadeAgain_;
 }
 
 void TMainForm::SetupDatabase()
@@ -162,7 +164,9 @@ void TMainForm::SetupDatabase()
         RequestTerminate();
         throw SilentAbort();
     }
-    if (!CheckDataTables(run.Connection, run.FIRST_TIME)) {
+    // A cabinet the user asked to make again starts like a first one, with the
+    // seed folders: without them the tree would have no root to add anything to.
+    if (!CheckDataTables(run.Connection, run.FIRST_TIME || cabinetMadeAgain_)) {
         UI().ShowNotice("An error ocurred setting up the database; Borvik will now quit...");
         RequestTerminate();
         throw SilentAbort();

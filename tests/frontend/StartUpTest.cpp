@@ -406,6 +406,9 @@ private slots:
             QVERIFY(CONTINUE);
             QVERIFY(FileExists(location + "default.db"));
             QVERIFY(DirectoryExists(location + "default"));
+            // The new cabinet is a usable one: the seed folders are there.
+            QVERIFY(form->FindNodeByID(0) && form->FindNodeByID(1) && form->FindNodeByID(2));
+            QCOMPARE(form->FindNodeByID(0)->FName, std::string("Archive"));
             form->close();
         }
     }
