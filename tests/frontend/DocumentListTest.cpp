@@ -239,6 +239,20 @@ private slots:
         QCOMPARE(found->Level, 1);
     }
 
+    void ABadStoredDateStopsTheReloadWithTheRowsBeforeIt()
+    {
+        CabinetWindow cab;
+        cab.Exec("insert into document values (1, 1, 'a', '', '', '', '20240101000000', '20240101000000', 0,0,0,0,0)");
+        cab.Exec("insert into document values (2, 1, 'b', '', '', '', '20240230000000', '20240230000000', 0,0,0,0,0)");
+        cab.Exec("insert into document values (3, 1, 'c', '', '', '', '20240101000000', '20240101000000', 0,0,0,0,0)");
+        cab.Env().Ui().ClearLog();
+        QVERIFY(cab.Form().SelectFolderByID(1));  // through the selection handler's guard
+        QCOMPARE(cab.Form().vtFiles->model()->rowCount(), 1);
+        const auto errors = cab.Env().Ui().Calls("ShowError");
+        QCOMPARE(errors.size(), std::size_t(1));
+        QVERIFY(errors[0].find("20240230000000") != std::string::npos);
+    }
+
     void ColumnWidthsAreKeptAcrossRestarts()
     {
         CabinetWindow cab;
