@@ -70,6 +70,8 @@ bool SearchGrid::IsCut(const QModelIndex& index) const
     if (!index.isValid())
         return false;
     const QString text = index.data().toString();
+    if (text.contains(QChar('\n')) || text.contains(QChar('\r')))
+        return true;  // shown as its first line only
     // The room the item delegate leaves for the text: the cell less a margin at each side.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int room = columnWidth(index.column()) - 2 * margin;
