@@ -1,0 +1,176 @@
+#include "frontend/FolderForm.h"
+
+#include "frontend/DialogLook.h"
+#include "frontend/HandlerGuard.h"
+#include "frontend/RecordFormLook.h"
+#include "store/Database.h"
+#include "store/DialogEntries.h"
+#include "store/DialogStatements.h"
+#include "store/Messages.h"
+#include "store/SharedState.h"
+#include "store/UserInterface.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace borvik {
+
+namespace {
+
+const char kCompressHint[] =
+    "When this option is checked, all files added\r\nto the folder will be compressed unless \r\notherwise specified.";
+const char kEncryptHint[] =
+    "When this option is checked, all files added\r\nto the folder will be encrypted unless \r\notherwise specified.";
+const char kHistoryHint[] =
+    "When this option is checked, last version\r\nof each file added to the folder will be\r\nremembered after change.";
+
+const QSize kClientSize(504, 271);
+
+}  // namespace
+
+TFolderForm::TFolderForm()
+{
+    setObjectName("FolderForm");
+    setWindowTitle("Folder Properties");
+    PaintRecordFormBackground(*this);
+
+    Label1 = NewNavyLabel("Label1", "Folder Name", this);
+    eFolderName = new QLineEdit(this);
+    eFolderName->setObjectName("eFolderName");
+    Label1->setBuddy(eFolderName);
+    Label2 = NewNavyLabel("Label2", "Description", this);
+    mFolderDescription = new QPlainTextEdit(this);
+    mFolderDescription->setObjectName("mFolderDescription");
+    mFolderDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mFolderDescription->setTabChangesFocus(true);
+    Label2->setBuddy(mFolderDescription);
+
+    cbCompress = NewNavyOption("cbCompress", "Compress Files", kCompressHint, this);
+    cbEncrypt = NewNavyOption("cbEncrypt", "Encrypt Files", kEncryptHint, this);
+    cbHistory = NewNavyOption("cbHistory", "Keep File History", kHistoryHint, this);
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    BitBtn1 = NewPictureButton("BitBtn1", "Save", style()->standardIcon(QStyle::SP_DialogSaveButton), this);
+    BitBtn2 = NewPictureButton("BitBtn2", "Cancel", style()->standardIcon(QStyle::SP_DialogCancelButton), this);
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(cbCompress);
+    options->addSpacing(12);
+    options->addWidget(cbEncrypt);
+    options->addSpacing(12);
+    options->addWidget(cbHistory);
+    options->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(eFolderName);
+    layout->addSpacing(4);
+    layout->addWidget(Label2);
+    layout->addWidget(mFolderDescription, 1);
+    layout->addLayout(options);
+    layout->addWidget(Bevel1);
+    layout->addLayout(buttons);
+
+    // The order of the controls as the user tabs through them.
+    setTabOrder(eFolderName, mFolderDescription);
+    setTabOrder(mFolderDescription, cbCompress);
+    setTabOrder(cbCompress, cbEncrypt);
+    setTabOrder(cbEncrypt, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, cbHistory);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    // A fixed window: the given size, or larger where the theme's fonts need it.
+    setFixedSize(kClientSize.expandedTo(minimumSizeHint()));
+    CentreOnScreen(*this);
+}
+
+void TFolderForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([this] { FormActivate(); });
+}
+
+void TFolderForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFolderForm::FormActivate()
+{
+    eFolderName->setFocus();
+}
+
+void TFolderForm::BitBtn1Click()
+{
+    if (!DBConn)
+        throw std::logic_error("The folder dialog has no database connection");
+    // The entries are trimmed in their boxes too, so that a refused save shows what would be stored.
+    eFolderName->setText(QString::fromStdString(TrimEntry(eFolderName->text().toStdString())));
+    const std::string name = eFolderName->text().toStdString();
+    mFolderDescription->setPlainText(
+        QString::fromStdString(TrimEntry(mFolderDescription->toPlainText().toStdString())));
+    const std::string description = mFolderDescription->toPlainText().toStdString();
+
+    // Nothing is reserved: every press asks again.
+    if (New)
+        ID = GetIntegerField(*DBConn, kNextFolderIdSQL);
+    if (name.empty()) {
+        ShowError("Please Enter Folder Name", "Folder name must not be empty!");
+        return;
+    }
+    if (GetIntegerField(*DBConn, SameFolderNameCountSQL(ParentID, name, ID)) > 0) {
+        UI().ShowNotice("You can not use the same folder name twice under same parent folder!");
+        eFolderName->setFocus();
+        return;
+    }
+
+    FolderRecord values;
+    values.FID = ID;
+    values.FName = name;
+    values.FParent_ID = ParentID;
+    values.FDescription = description;
+    values.FEncrypt = cbEncrypt->isChecked();
+    values.FCompress = cbCompress->isChecked();
+    values.FHistory = cbHistory->isChecked();
+    if (New) {
+        const std::string error = DoSQL(*DBConn, InsertFolderSQL(values));
+        if (!error.empty()) {
+            ShowError("Error Creating Folder", error);
+            return;
+        }
+    } else {
+        const std::string error = DoSQL(*DBConn, UpdateFolderSQL(values));
+        if (!error.empty()) {
+            ShowError("Error Updating Folder Properties", error);
+            return;
+        }
+    }
+    accept();
+}
+
+}  // namespace borvik
