@@ -87,13 +87,6 @@ std::string SqlValue::AsString() const
     return "";
 }
 
-std::string SqlValue::TakeString()
-{
-    if (auto* s = std::get_if<std::string>(&value_))
-        return std::move(*s);
-    return AsString();
-}
-
 bool SqlValue::AsBoolean() const
 {
     if (IsNull())
@@ -109,6 +102,66 @@ bool SqlValue::AsBoolean() const
         throw ConversionError("\"" + *s + "\" is not a valid Boolean value");
     }
     return AsFloat() != 0;
+}
+
+// ---- SqliteRow ----
+
+SqlValue SqliteRow::Field(std::size_t index) const
+{
+    const int c = static_cast<int>(index);
+    switch (sqlite3_column_type(statement_, c)) {
+    case SQLITE_INTEGER: return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(statement_, c)));
+    case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(statement_, c));
+    case SQLITE_NULL: return SqlValue();
+    default: return SqlValue(AsString(index));
+    }
+}
+
+bool SqliteRow::IsNull(std::size_t index) const
+{
+    return sqlite3_column_type(statement_, static_cast<int>(index)) == SQLITE_NULL;
+}
+
+std::int64_t SqliteRow::AsLargeInt(std::size_t index) const
+{
+    const int c = static_cast<int>(index);
+    if (sqlite3_column_type(statement_, c) == SQLITE_INTEGER)
+        return sqlite3_column_int64(statement_, c);
+    return Field(index).AsLargeInt();
+}
+
+std::int32_t SqliteRow::AsInteger(std::size_t index) const
+{
+    const int c = static_cast<int>(index);
+    if (sqlite3_column_type(statement_, c) == SQLITE_INTEGER) {
+        const std::int64_t wide = sqlite3_column_int64(statement_, c);
+        if (wide >= INT32_MIN && wide <= INT32_MAX)
+            return static_cast<std::int32_t>(wide);
+    }
+    return Field(index).AsInteger();
+}
+
+std::string SqliteRow::AsString(std::size_t index) const
+{
+    const int c = static_cast<int>(index);
+    const int type = sqlite3_column_type(statement_, c);
+    if (type == SQLITE_NULL)
+        return "";
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return Field(index).AsString();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
+    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, c)));
+}
+
+bool SqliteRow::AsBoolean(std::size_t index) const
+{
+    const int c = static_cast<int>(index);
+    const int type = sqlite3_column_type(statement_, c);
+    if (type == SQLITE_NULL)
+        return false;
+    if (type == SQLITE_INTEGER)
+        return sqlite3_column_int64(statement_, c) != 0;
+    return Field(index).AsBoolean();
 }
 
 // ---- SqliteConnection ----
@@ -183,6 +236,11 @@ void SqliteQuery::Open()
     Run(true);
 }
 
+void SqliteQuery::OpenStreamed(const std::function<void(const SqliteRow&)>& onRow)
+{
+    Run(false, &onRow);
+}
+
 void SqliteQuery::ExecSQL()
 {
     Run(false);
@@ -196,7 +254,7 @@ void SqliteQuery::Close()
     active_ = false;
 }
 
-void SqliteQuery::Run(bool keepRows)
+void SqliteQuery::Run(bool keepRows, const std::function<void(const SqliteRow&)>* onRow)
 {
     Close();
     sqlite3* db = connection_.Handle();
@@ -240,6 +298,8 @@ void SqliteQuery::Run(bool keepRows)
             break;
         if (rc != SQLITE_ROW)
             connection_.RaiseEngineError();
+        if (onRow)
+            (*onRow)(SqliteRow(raw, static_cast<std::size_t>(columns)));
         if (!keepRows)
             continue;
         std::vector<SqlValue> row;
@@ -266,13 +326,6 @@ const SqlValue& SqliteQuery::Field(std::size_t index) const
     if (Eof())
         throw std::out_of_range("No current record");
     return rows_[current_].at(index);
-}
-
-std::string SqliteQuery::TakeString(std::size_t index)
-{
-    if (Eof())
-        throw std::out_of_range("No current record");
-    return rows_[current_].at(index).TakeString();
 }
 
 const SqlValue& SqliteQuery::FieldByName(const std::string& name) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace borvik {
 
@@ -35,8 +37,6 @@ public:
     double AsFloat() const;
     std::string AsString() const;
     bool AsBoolean() const;
-    // AsString, moving the text out when the value is text (it reads empty afterwards).
-    std::string TakeString();
 
     const std::variant<std::monostate, std::int64_t, double, std::string>& Raw() const { return value_; }
 
@@ -73,6 +73,25 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// The row a streamed statement stands on; valid only inside the callback. Its
+// values read by the same rules as SqlValue.
+class SqliteRow {
+public:
+    SqliteRow(sqlite3_stmt* statement, std::size_t columns) : statement_(statement), columns_(columns) {}
+
+    std::size_t FieldCount() const { return columns_; }
+    SqlValue Field(std::size_t index) const;
+    bool IsNull(std::size_t index) const;
+    std::int32_t AsInteger(std::size_t index) const;
+    std::int64_t AsLargeInt(std::size_t index) const;
+    std::string AsString(std::size_t index) const;
+    bool AsBoolean(std::size_t index) const;
+
+private:
+    sqlite3_stmt* statement_;
+    std::size_t columns_;
+};
+
 // A statement on the connection with named parameters (":id"). Open reads every
 // row into memory so that the rows stay readable while other statements run.
 class SqliteQuery {
@@ -86,6 +105,10 @@ public:
     void SetParam(const std::string& name, SqlValue value);
 
     void Open();     // runs a statement that yields rows
+    // Runs a statement that yields rows and hands each to `onRow` as it is read,
+    // keeping none: for readers that turn every row into records of their own.
+    // The column names are there afterwards; an error of `onRow` ends the statement.
+    void OpenStreamed(const std::function<void(const SqliteRow&)>& onRow);
     void ExecSQL();  // runs a statement that yields none
     void Close();
     bool Active() const { return active_; }
@@ -94,17 +117,12 @@ public:
     bool Eof() const { return current_ >= rows_.size(); }
     void First() { current_ = 0; }
     void Next() { if (current_ < rows_.size()) ++current_; }
-    // Makes row `recNo` (0-based) the current one; past the last row is the end.
-    void MoveTo(std::size_t recNo) { current_ = recNo < rows_.size() ? recNo : rows_.size(); }
     std::size_t RecNo() const { return current_; }
 
     std::size_t FieldCount() const { return columns_.size(); }
     const std::string& FieldName(std::size_t index) const { return columns_.at(index); }
     // The current row's value; raises std::out_of_range when there is no current row.
     const SqlValue& Field(std::size_t index) const;
-    // The current row's value as text, moved out of the row when it is text (the
-    // field reads empty afterwards): for readers that copy each value once.
-    std::string TakeString(std::size_t index);
     // Exact name lookup; raises SqlError when the query has no such column.
     const SqlValue& FieldByName(const std::string& name) const;
 
@@ -112,7 +130,7 @@ protected:
     SqliteConnection& connection_;
 
 private:
-    void Run(bool keepRows);
+    void Run(bool keepRows, const std::function<void(const SqliteRow&)>* onRow = nullptr);
 
     std::string sql_;
     std::string name_;

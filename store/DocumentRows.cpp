@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <unordered_map>
 
 namespace borvik {
@@ -23,7 +22,7 @@ const char* const kFolderVersionsSQL =
 // Column positions found once per query, by name without regard to case.
 class Columns {
 public:
-    explicit Columns(const SqliteQuery& query) : query_(query) {}
+    explicit Columns(const TKXSQLQuery& query) : query_(query) {}
 
     std::size_t operator()(const char* name) const
     {
@@ -31,7 +30,7 @@ public:
             if (SameLetters(query_.FieldName(i), name))
                 return i;
         // The message the case-insensitive lookup gives for a missing column.
-        static_cast<const TKXSQLQuery&>(query_).FieldByName2(name);
+        (void)query_.FieldByName2(name);
         return 0;
     }
 
@@ -45,86 +44,119 @@ private:
         return i == a.size() && !b[i];
     }
 
-    const SqliteQuery& query_;
+    const TKXSQLQuery& query_;
+};
+
+// A version as read, its date still the stored text: it is converted where the
+// version is listed, so that a bad date stops the list at the same row as a
+// read per document would.
+struct StoredVersion {
+    std::int32_t ID = 0;
+    std::int32_t VersionID = 0;
+    std::string Name;
+    std::string Description;
+    std::string Type;
+    std::string Changed;
+    bool Encrypted = false;
+    bool Compressed = false;
+};
+
+// The positions of the columns a statement's rows are read by, found when its
+// first row arrives (the names are known only once the statement runs).
+template <std::size_t N>
+struct ColumnSet {
+    bool found = false;
+    std::size_t at[N] = {};
 };
 
 }  // namespace
 
 void ReadFolderDocuments(SqliteConnection& Conn, std::int32_t FolderID, std::vector<DocumentListEntry>& Rows)
 {
-    TKXSQLQuery qryFiles(Conn, kFolderDocumentsSQL, "qryFiles");
-    qryFiles.SetParam("id", FolderID);
-    qryFiles.Open();
+    // Each document's versions, newest (highest history id) first.
+    std::unordered_map<std::int64_t, std::vector<StoredVersion>> versionsOf;
     TKXSQLQuery qryHistory(Conn, kFolderVersionsSQL, "qryHistory");
     qryHistory.SetParam("id", FolderID);
-    qryHistory.Open();
-
-    // Each document's versions, newest (highest history id) first, by their place in the result.
-    std::unordered_map<std::int64_t, std::vector<std::pair<std::int64_t, std::size_t>>> versionsOf;
-    {
-        const Columns column(qryHistory);
-        const std::size_t docId = column("DOC_ID"), id = column("ID");
-        std::size_t at = 0;
-        for (qryHistory.First(); !qryHistory.Eof(); qryHistory.Next(), ++at)
-            versionsOf[qryHistory.Field(docId).AsLargeInt()].emplace_back(qryHistory.Field(id).AsLargeInt(), at);
-        for (auto& [doc, versions] : versionsOf)
-            std::sort(versions.begin(), versions.end(), std::greater<>());
-    }
-
-    const Columns d(qryFiles);
-    const std::size_t dId = d("ID"), dFolder = d("FOLDER_ID"), dName = d("NAME"), dOriginal = d("ORIGINAL_NAME"),
-                      dDescription = d("DESCRIPTION"), dType = d("TYPE"), dAdded = d("DATE_ADDED"),
-                      dChanged = d("DATE_CHANGED"), dEncrypted = d("ENCRYPTED"), dCompressed = d("COMPRESSED"),
-                      dHistory = d("HISTORY"), dLink = d("LINK");
-    const Columns h(qryHistory);
-    const std::size_t hId = h("ID"), hVersion = h("VERSION_ID"), hName = h("NAME"), hDescription = h("DESCRIPTION"),
-                      hType = h("TYPE"), hChanged = h("DATE_CHANGED"), hEncrypted = h("ENCRYPTED"),
-                      hCompressed = h("COMPRESSED");
-
-    Rows.reserve(Rows.size() + qryFiles.RecordCount());
-    for (qryFiles.First(); !qryFiles.Eof(); qryFiles.Next()) {
-        TVTFileItem doc;
-        doc.ID = qryFiles.Field(dId).AsInteger();
-        doc.FOLDER_ID = qryFiles.Field(dFolder).AsInteger();
-        doc.DocumentName = qryFiles.TakeString(dName);
-        doc.OriginalName = qryFiles.TakeString(dOriginal);
-        doc.Description = qryFiles.TakeString(dDescription);
-        doc.FileType = qryFiles.TakeString(dType);
-        doc.TimeAdded = DateTimeFromString(qryFiles.Field(dAdded).AsString());
-        doc.TimeChanged = DateTimeFromString(qryFiles.Field(dChanged).AsString());
-        doc.Encrypted = qryFiles.Field(dEncrypted).AsBoolean();
-        doc.Compressed = qryFiles.Field(dCompressed).AsBoolean();
-        doc.History = qryFiles.Field(dHistory).AsBoolean();
-        doc.Link = qryFiles.Field(dLink).AsBoolean();
-        Rows.push_back({std::move(doc), {}});
-        const TVTFileItem& listed = Rows.back().Document;
-        if (!listed.History)
-            continue;  // versions that are still stored stay hidden
-
-        auto found = versionsOf.find(qryFiles.Field(dId).AsLargeInt());
-        if (found == versionsOf.end())
-            continue;
-        Rows.back().Versions.reserve(found->second.size());
-        for (const auto& version_at : found->second) {
-            const std::size_t at = version_at.second;
-            qryHistory.MoveTo(at);
-            TVTFileItem version;
-            version.ID = qryHistory.Field(hId).AsInteger();
-            version.FOLDER_ID = listed.FOLDER_ID;
-            version.Version = qryHistory.Field(hVersion).AsInteger();
-            version.DocumentName =
-                qryHistory.TakeString(hName) + " (" + std::to_string(version.Version) + ")";
-            version.OriginalName = listed.OriginalName;
-            version.Description = qryHistory.TakeString(hDescription);
-            version.FileType = qryHistory.TakeString(hType);
-            version.TimeAdded = DateTimeFromString(qryHistory.Field(hChanged).AsString());
-            version.TimeChanged = version.TimeAdded;
-            version.Encrypted = qryHistory.Field(hEncrypted).AsBoolean();
-            version.Compressed = qryHistory.Field(hCompressed).AsBoolean();
-            version.Link = listed.Link;
-            Rows.back().Versions.push_back(std::move(version));
+    enum { hId, hDoc, hVersion, hName, hDescription, hType, hChanged, hEncrypted, hCompressed, hCount };
+    ColumnSet<hCount> h;
+    qryHistory.OpenStreamed([&](const SqliteRow& row) {
+        if (!h.found) {
+            const Columns column(qryHistory);
+            const char* names[hCount] = {"ID",   "DOC_ID",       "VERSION_ID", "NAME",      "DESCRIPTION",
+                                         "TYPE", "DATE_CHANGED", "ENCRYPTED",  "COMPRESSED"};
+            for (std::size_t i = 0; i < hCount; ++i)
+                h.at[i] = column(names[i]);
+            h.found = true;
         }
-    }
+        StoredVersion version;
+        version.ID = row.AsInteger(h.at[hId]);
+        version.VersionID = row.AsInteger(h.at[hVersion]);
+        version.Name = row.AsString(h.at[hName]);
+        version.Description = row.AsString(h.at[hDescription]);
+        version.Type = row.AsString(h.at[hType]);
+        version.Changed = row.AsString(h.at[hChanged]);
+        version.Encrypted = row.AsBoolean(h.at[hEncrypted]);
+        version.Compressed = row.AsBoolean(h.at[hCompressed]);
+        versionsOf[row.AsLargeInt(h.at[hDoc])].push_back(std::move(version));
+    });
+    for (auto& [doc, versions] : versionsOf)
+        std::sort(versions.begin(), versions.end(),
+                  [](const StoredVersion& a, const StoredVersion& b) { return a.ID > b.ID; });
+
+    TKXSQLQuery qryFiles(Conn, kFolderDocumentsSQL, "qryFiles");
+    qryFiles.SetParam("id", FolderID);
+    enum { dId, dFolder, dName, dOriginal, dDescription, dType, dAdded, dChanged, dEncrypted, dCompressed, dHistory,
+           dLink, dCount };
+    ColumnSet<dCount> d;
+    qryFiles.OpenStreamed([&](const SqliteRow& row) {
+        if (!d.found) {
+            const Columns column(qryFiles);
+            const char* names[dCount] = {"ID",         "FOLDER_ID",    "NAME",      "ORIGINAL_NAME",
+                                         "DESCRIPTION", "TYPE",        "DATE_ADDED", "DATE_CHANGED",
+                                         "ENCRYPTED",  "COMPRESSED",   "HISTORY",   "LINK"};
+            for (std::size_t i = 0; i < dCount; ++i)
+                d.at[i] = column(names[i]);
+            d.found = true;
+        }
+        TVTFileItem doc;
+        doc.ID = row.AsInteger(d.at[dId]);
+        doc.FOLDER_ID = row.AsInteger(d.at[dFolder]);
+        doc.DocumentName = row.AsString(d.at[dName]);
+        doc.OriginalName = row.AsString(d.at[dOriginal]);
+        doc.Description = row.AsString(d.at[dDescription]);
+        doc.FileType = row.AsString(d.at[dType]);
+        doc.TimeAdded = DateTimeFromString(row.AsString(d.at[dAdded]));
+        doc.TimeChanged = DateTimeFromString(row.AsString(d.at[dChanged]));
+        doc.Encrypted = row.AsBoolean(d.at[dEncrypted]);
+        doc.Compressed = row.AsBoolean(d.at[dCompressed]);
+        doc.History = row.AsBoolean(d.at[dHistory]);
+        doc.Link = row.AsBoolean(d.at[dLink]);
+        Rows.push_back({std::move(doc), {}});
+        DocumentListEntry& entry = Rows.back();
+        if (!entry.Document.History)
+            return;  // versions that are still stored stay hidden
+
+        auto found = versionsOf.find(row.AsLargeInt(d.at[dId]));
+        if (found == versionsOf.end())
+            return;
+        entry.Versions.reserve(found->second.size());
+        for (StoredVersion& stored : found->second) {
+            TVTFileItem version;
+            version.ID = stored.ID;
+            version.FOLDER_ID = entry.Document.FOLDER_ID;
+            version.Version = stored.VersionID;
+            version.DocumentName = std::move(stored.Name) + " (" + std::to_string(stored.VersionID) + ")";
+            version.OriginalName = entry.Document.OriginalName;
+            version.Description = std::move(stored.Description);
+            version.FileType = std::move(stored.Type);
+            version.TimeAdded = DateTimeFromString(stored.Changed);
+            version.TimeChanged = version.TimeAdded;
+            version.Encrypted = stored.Encrypted;
+            version.Compressed = stored.Compressed;
+            version.Link = entry.Document.Link;
+            entry.Versions.push_back(std::move(version));
+        }
+    });
 }
 
 }  // namespace borvik
