@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -67,6 +68,13 @@ public:
     void CheckWatchedFiles();
     // The poll of the watched files on every tick.
     void CheckChangedFiles();
+    // Opens a document (Level 0, ID a document id) or a history version (Level 1,
+    // ID a DOCUMENT_HISTORY id) in the desktop's application; a document's file
+    // is watched, a version's is not. A linked document's missing file is
+    // reported and ends the action with a silent abort; other errors reach the caller.
+    void CheckOutFile(std::int32_t ID, std::int32_t Level);
+    // Watches the file and records its WATCHLIST row.
+    void AddFileToWatchList(std::int32_t ID, const std::string& FileName);
 
     // ---- The folder tree (tvCabinet) ----
     // Builds the whole tree from FOLDER; no node is selected afterwards.

@@ -60,14 +60,15 @@ bool QtUserInterface::Confirm(const std::string& title, const std::string& messa
 
 UserInterface::Answer QtUserInterface::AskYesNoIgnore(const std::string& title, const std::string& message)
 {
+    // Esc or the title bar must not throw the user's changes away: it answers Ignore.
     switch (RunBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore,
-                   QMessageBox::No)) {
+                   QMessageBox::Ignore)) {
     case QMessageBox::Yes:
         return Answer::Yes;
-    case QMessageBox::Ignore:
-        return Answer::Ignore;
-    default:
+    case QMessageBox::No:
         return Answer::No;
+    default:
+        return Answer::Ignore;
     }
 }
 

@@ -1,20 +1,55 @@
 #include "frontend/MainForm.h"
+#include "frontend/SaveOrDiscardForm.h"
+#include "store/Messages.h"
+#include "store/WatchPoll.h"
+#include "store/WatchReview.h"
 
 #include <QTimer>
 
-// The watch list's poll and the review of left-over working copies. Until they
-// are built, a tick does nothing and there is nothing to review.
+// The poll of the watched files on every tick, and the review of the files
+// still watched when the program last ended.
 
 namespace borvik {
 
+namespace {
+
+// Switches the timer back on however the review ends.
+class TimerOnAtEnd {
+public:
+    explicit TimerOnAtEnd(QTimer& timer) : timer_(timer) {}
+    ~TimerOnAtEnd() { timer_.start(); }
+    TimerOnAtEnd(const TimerOnAtEnd&) = delete;
+    TimerOnAtEnd& operator=(const TimerOnAtEnd&) = delete;
+
+private:
+    QTimer& timer_;
+};
+
+}  // namespace
+
 void TMainForm::CheckChangedFiles()
 {
+    if (!WatchList || WatchList->Count() == 0)
+        return;
+    // Off while the questions are open, so that no second poll starts inside this one.
+    Timer1->stop();
+    // A failed check-in has been reported; polling stays off until the next review.
+    if (!PollWatchList(*WatchList, [this] { ReloadDocuments(); }))
+        return;
+    Timer1->start();
 }
 
 void TMainForm::CheckWatchedFiles()
 {
     Timer1->stop();
-    Timer1->start();
+    TimerOnAtEnd timerOn(*Timer1);
+    TSaveOrDiscardForm form;
+    if (!form.HasRows() || form.exec() != QDialog::Accepted)
+        return;
+    const std::vector<std::string> failed = ApplyWatchedRows(form.Rows(), *WatchList);
+    ReloadDocuments();
+    if (!failed.empty())
+        ShowError("Aaargh!", FailedReviewMessage(failed));
 }
 
 }  // namespace borvik

@@ -17,7 +17,7 @@ public:
     virtual void ShowError(const std::string& title, const std::string& message) = 0;
     // Question with Yes and No; true only for Yes.
     virtual bool Confirm(const std::string& title, const std::string& message) = 0;
-    // Question with Yes, No and Ignore; closing the box counts as No.
+    // Question with Yes, No and Ignore; closing the box counts as Ignore, which changes nothing.
     virtual Answer AskYesNoIgnore(const std::string& title, const std::string& message) = 0;
     // Plain notice: one OK button, no caption of the program's own.
     virtual void ShowNotice(const std::string& message) = 0;

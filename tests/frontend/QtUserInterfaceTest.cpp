@@ -74,7 +74,7 @@ private slots:
         }
     }
 
-    void YesNoIgnoreTreatsClosingAsNo()
+    void YesNoIgnoreTreatsClosingAsIgnore()
     {
         QtUserInterface ui;
         struct Case {
@@ -83,7 +83,7 @@ private slots:
         } cases[] = {{QMessageBox::Yes, UserInterface::Answer::Yes},
                      {QMessageBox::Ignore, UserInterface::Answer::Ignore},
                      {QMessageBox::No, UserInterface::Answer::No},
-                     {QMessageBox::NoButton, UserInterface::Answer::No}};
+                     {QMessageBox::NoButton, UserInterface::Answer::Ignore}};
         for (const Case& c : cases) {
             SeenBox seen;
             AnswerBox(seen, c.button);

@@ -1,0 +1,45 @@
+#include "frontend/MainForm.h"
+#include "platform/FileUtils.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/DocumentFiles.h"
+#include "store/DocumentOperations.h"
+#include "store/Messages.h"
+#include "store/SharedState.h"
+#include "store/SilentAbort.h"
+#include "store/UserInterface.h"
+
+// Opening a document: a working copy (or a linked document's own file) goes
+// on the watch list and to the desktop's application.
+
+namespace borvik {
+
+void TMainForm::CheckOutFile(std::int32_t ID, std::int32_t Level)
+{
+    std::string path;
+    if (Level == 0 && FileIsLink(ID)) {
+        path = GetStringField(Shared().Connection, "select original_name from document where id=" + std::to_string(ID));
+        if (!FileExists(path)) {
+            ShowError("Ooops!", "Linked file \"" + path +
+                                    "\" is not accessible from current user account. Please check locations and/or "
+                                    "user rights.");
+            throw SilentAbort();
+        }
+    } else {
+        path = GetTempFile(ID, Level);
+    }
+    if (Level == 0)
+        AddFileToWatchList(ID, path);
+    else
+        UI().ShowInformation("Warning", "Files from history are not tracked for changes. You must take care of "
+                                        "eventual changes manually.");
+    OpenExternalFile(path);
+}
+
+void TMainForm::AddFileToWatchList(std::int32_t ID, const std::string& FileName)
+{
+    WatchList->WatchFile(ID, FileName);
+    WatchList->AddFile(ID, FileName);
+}
+
+}  // namespace borvik

@@ -1,0 +1,100 @@
+#include "store/WatchList.h"
+
+#include "platform/LocalTime.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/SharedState.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace borvik {
+
+UnixSeconds WatchedFileTime(const std::string& FileName)
+{
+    struct stat info {};
+    if (FileName.empty() || ::stat(FileName.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return kMissingFileTime;
+    return static_cast<UnixSeconds>(info.st_mtime);
+}
+
+std::string WatchedFileTimestamp(const std::string& FileName)
+{
+    return FormatTime14(WatchedFileTime(FileName));
+}
+
+void TWatchList::WatchFile(std::int32_t FileID, const std::string& FileName)
+{
+    TWatchedFile entry;
+    entry.FFileID = FileID;
+    entry.FFileName = FileName;
+    entry.SeenTime = WatchedFileTime(FileName);
+    entry.SeenText = FormatTime14(entry.SeenTime);
+    entry.FOriginalTimestamp = entry.SeenText;
+    WatchedFiles.push_back(std::move(entry));
+}
+
+void TWatchList::AddFile(std::int32_t FileID, const std::string& FileName)
+{
+    if (WatchedFiles.empty())
+        return;
+    TWatchedFile& entry = WatchedFiles.back();
+    entry.FLink = FileIsLink(FileID);
+    (void)DoSQL(Shared().Connection, "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK) VALUES (" +
+                                         std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" +
+                                         entry.FOriginalTimestamp + "', '" + Now14() + "', " +
+                                         (entry.FLink ? "1" : "0") + ")");
+}
+
+void TWatchList::UnwatchFile(std::int32_t FileID, const std::string& FileName)
+{
+    auto found = std::find_if(WatchedFiles.begin(), WatchedFiles.end(), [&](const TWatchedFile& entry) {
+        return entry.FFileID == FileID && entry.FFileName == FileName;
+    });
+    if (found != WatchedFiles.end())
+        WatchedFiles.erase(found);
+}
+
+void TWatchList::RemoveFile(std::int32_t FileID, const std::string& FileName)
+{
+    RemoveWatchListRows(FileID, FileName);
+    UnwatchFile(FileID, FileName);
+}
+
+std::int32_t TWatchList::FolderID(std::int32_t FileID) const
+{
+    return GetIntegerField(Shared().Connection, "select folder_id from document where id=" + std::to_string(FileID));
+}
+
+bool TWatchList::HasChanged(std::size_t index)
+{
+    TWatchedFile& entry = WatchedFiles.at(index);
+    const UnixSeconds now = WatchedFileTime(entry.FFileName);
+    // The same second always reads as the same local time within a run.
+    if (now != entry.SeenTime || entry.SeenText.empty()) {
+        entry.SeenTime = now;
+        entry.SeenText = FormatTime14(now);
+    }
+    return entry.SeenText != entry.FOriginalTimestamp;
+}
+
+std::optional<std::size_t> TWatchList::NextChanged(std::size_t from)
+{
+    for (std::size_t i = from; i < WatchedFiles.size(); ++i)
+        if (HasChanged(i))
+            return i;
+    return std::nullopt;
+}
+
+void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName)
+{
+    (void)DoSQL(Shared().Connection, "DELETE FROM WATCHLIST WHERE FILE_ID = " + std::to_string(FileID) +
+                                         " AND FILE_NAME = '" + SafeString(FileName) + "'");
+}
+
+bool MayDeleteWatchedFile(std::int32_t FileID, bool recordedLink)
+{
+    return !recordedLink && !FileIsLink(FileID);
+}
+
+}  // namespace borvik

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/FileUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace borvik {
+
+// One opened file that the program watches for changes: a working copy, or the
+// external file of a linked document.
+struct TWatchedFile {
+    std::int32_t FID = 0;            // unused; stays 0
+    std::string FFileName;           // the full path, never cut
+    std::int32_t FFileID = 0;        // the document id
+    std::string FOriginalTimestamp;  // modification time when watching began, "YYYYMMDDHHNNSS"
+    // The document was a link when watching began: the file is the user's own
+    // and the watch list never deletes it, even once the document is gone.
+    bool FLink = false;
+    // The last modification time a poll read and its 14-digit form, so that an
+    // unchanged file costs one status lookup and no time conversion.
+    UnixSeconds SeenTime = kMissingFileTime;
+    std::string SeenText;
+};
+
+// A file's modification time to the second, as the watch list reads it: a
+// path that does not exist or names a directory reads as kMissingFileTime.
+[[nodiscard]] UnixSeconds WatchedFileTime(const std::string& FileName);
+// The same as the 14-digit local time.
+[[nodiscard]] std::string WatchedFileTimestamp(const std::string& FileName);
+
+// The in-memory list of opened files, in the order they were opened, mirrored
+// row by row in the table WATCHLIST. The same document opened twice gives two
+// entries (and two rows).
+class TWatchList {
+public:
+    // Appends an entry whose recorded time is the file's modification time now.
+    void WatchFile(std::int32_t FileID, const std::string& FileName);
+    // Inserts the WATCHLIST row of the entry WatchFile has just appended; call
+    // it right after WatchFile. A failed insert is not reported: the file is
+    // then watched for this run only.
+    void AddFile(std::int32_t FileID, const std::string& FileName);
+    // Forgets the first entry of exactly this document and path; the table is not touched.
+    void UnwatchFile(std::int32_t FileID, const std::string& FileName);
+    // Deletes the WATCHLIST rows of this document and path, then forgets the
+    // entry. Rows of another copy of the same document stay, so its changes
+    // still reach the next review.
+    void RemoveFile(std::int32_t FileID, const std::string& FileName);
+    [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(WatchedFiles.size()); }
+    // The document's folder; 0 when the document no longer exists.
+    [[nodiscard]] std::int32_t FolderID(std::int32_t FileID) const;
+    // Forgets every entry; the table is not touched.
+    void Clear() { WatchedFiles.clear(); }
+
+    // Whether the entry's file now has another modification time than the
+    // recorded one (a deleted file always has).
+    [[nodiscard]] bool HasChanged(std::size_t index);
+    // The first entry from `from` on whose file has changed; nothing when none has.
+    [[nodiscard]] std::optional<std::size_t> NextChanged(std::size_t from);
+
+    std::vector<TWatchedFile> WatchedFiles;
+};
+
+// Deletes the WATCHLIST rows of one opened copy (document id and path).
+void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName);
+
+// Whether the watch list may delete this file after its fate is decided: never
+// the file of a linked document, whether the link was recorded when watching
+// began or the document is a link now.
+[[nodiscard]] bool MayDeleteWatchedFile(std::int32_t FileID, bool recordedLink);
+
+}  // namespace borvik

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "store/WatchList.h"
+
+#include <functional>
+#include <string>
+
+namespace borvik {
+
+// The question the poll asks about a changed file of document DocID.
+[[nodiscard]] std::string FileChangedQuestion(std::int32_t DocID);
+
+// One poll of the watch list: every entry whose file has changed is asked
+// about in turn ("File Changed!": Yes stores it, No discards it, Ignore stops
+// watching it for this run) and `reloadDocuments` runs after each Yes or No.
+// Answers false when a check-in failed: the user has been told, the poll
+// stopped at that entry, and its file, rows and entry are all kept.
+[[nodiscard]] bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocuments);
+
+}  // namespace borvik

@@ -1,0 +1,124 @@
+#include "store/WatchReview.h"
+
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/DocumentOperations.h"
+#include "store/SharedState.h"
+
+namespace borvik {
+
+namespace {
+
+// A stored time that cannot be read shows as an empty cell rather than
+// keeping the user from the review.
+std::optional<DateTimeDays> StoredTime(const std::string& text)
+{
+    try {
+        return DateTimeFromString(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+void SetInitialDecision(TWatchedRow& row)
+{
+    const UnixSeconds modified = WatchedFileTime(row.FileName);
+    if (modified == kMissingFileTime) {
+        row.Remarks = "File does not exist";
+        row.Save = false;
+        row.Discard = true;
+        return;
+    }
+    const std::string changed = FormatTime14(modified);
+    row.DateChanged = StoredTime(changed);
+    row.Discard = false;
+    row.Save = changed != row.OriginalTimestamp;
+    if (row.Save && row.Link)
+        row.Remarks = "File is linked - only change time will be updated.";
+}
+
+}  // namespace
+
+std::vector<TWatchedRow> ReadWatchedRows()
+{
+    TKXSQLQuery query(Shared().Connection, "select * from watchlist", "qryWatched");
+    query.Open();
+    std::vector<TWatchedRow> rows;
+    rows.reserve(query.RecordCount());
+    for (query.First(); !query.Eof(); query.Next()) {
+        TWatchedRow row;
+        row.FileID = query.FieldByName2("file_id").AsInteger();
+        row.FileName = query.FieldByName2("file_name").AsString();
+        row.DocumentName = GetDocumentName(row.FileID);
+        row.OriginalTimestamp = query.FieldByName2("orig_ts").AsString();
+        row.DateOpened = StoredTime(query.FieldByName2("open_ts").AsString());
+        row.DateOriginal = StoredTime(row.OriginalTimestamp);
+        row.Link = query.FieldByName2("link").AsInteger() == 1;
+        SetInitialDecision(row);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void ToggleSave(TWatchedRow& row)
+{
+    row.Save = !row.Save;
+    if (row.Save && row.Discard)
+        row.Discard = false;
+}
+
+void ToggleDiscard(TWatchedRow& row)
+{
+    row.Discard = !row.Discard;
+    if (row.Save && row.Discard)
+        row.Save = false;
+}
+
+void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode)
+{
+    if (Mode != 1 && Mode != 2)
+        return;
+    for (TWatchedRow& row : rows) {
+        row.Save = Mode == 1;
+        row.Discard = Mode == 2;
+    }
+}
+
+std::vector<std::string> ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list)
+{
+    list.Clear();
+    std::vector<std::string> failed;
+    for (const TWatchedRow& row : rows) {
+        if (row.Save) {
+            if (!UpdateDocument(GetDocumentFolder(row.FileID), row.FileID, row.FileName)) {
+                failed.push_back(row.FileName);  // offered again at the next review
+                continue;
+            }
+        }
+        if (row.Save || row.Discard) {
+            // The rows go before the file they name.
+            RemoveWatchListRows(row.FileID, row.FileName);
+            if (MayDeleteWatchedFile(row.FileID, row.Link))
+                (void)DeleteFileIfExists(row.FileName);
+            continue;
+        }
+        list.WatchFile(row.FileID, row.FileName);
+        TWatchedFile& entry = list.WatchedFiles.back();
+        entry.FOriginalTimestamp = row.OriginalTimestamp;
+        entry.FLink = row.Link;
+    }
+    return failed;
+}
+
+std::string FailedReviewMessage(const std::vector<std::string>& failedPaths)
+{
+    if (failedPaths.empty())
+        return "";
+    std::string text = "Error copying changed document back to the cabinet. Is the file locked?\n\n"
+                       "These files were kept and will be offered again at the next review:";
+    for (const std::string& path : failedPaths)
+        text += "\n" + path;
+    return text;
+}
+
+}  // namespace borvik

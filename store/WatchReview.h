@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/LocalTime.h"
+#include "store/WatchList.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace borvik {
+
+// One WATCHLIST row as the review of left-over working copies shows it. Save
+// and Discard are the user's decision and are never both set; both clear
+// leaves the file undecided.
+struct TWatchedRow {
+    bool Save = false;
+    bool Discard = false;
+    std::int32_t FileID = 0;
+    std::string FileName;      // the whole path, however long
+    std::string DocumentName;  // empty when the document no longer exists
+    std::optional<DateTimeDays> DateOpened;
+    std::optional<DateTimeDays> DateOriginal;
+    std::optional<DateTimeDays> DateChanged;  // nothing when the file does not exist
+    std::string Remarks;
+    std::string OriginalTimestamp;  // ORIG_TS as stored
+    bool Link = false;              // the row's LINK
+};
+
+// The rows of WATCHLIST in the order the database gives them, each with its
+// initial decision: a missing file starts as discard ("File does not exist"),
+// a changed one as update (a linked one with a remark), an unchanged one undecided.
+[[nodiscard]] std::vector<TWatchedRow> ReadWatchedRows();
+
+// A click on the row's "Update" or "Discard" box: flips it and clears the other
+// when both would be set.
+void ToggleSave(TWatchedRow& row);
+void ToggleDiscard(TWatchedRow& row);
+// Mode 1 marks every row for update, 2 every row for discarding; any other mode changes nothing.
+void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode);
+
+// Applies the decisions after the review: the in-memory list is emptied, then
+// an update checks the file in and, when that worked, deletes its rows and (not
+// for a link) the file; a discard deletes the rows and the file; an undecided
+// file is watched again with its original time, its row kept. Answers the
+// paths whose check-in failed; their files and rows are kept.
+[[nodiscard]] std::vector<std::string> ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list);
+
+// The box that tells which check-ins of a review failed; empty when none did.
+[[nodiscard]] std::string FailedReviewMessage(const std::vector<std::string>& failedPaths);
+
+}  // namespace borvik

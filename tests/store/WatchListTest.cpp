@@ -1,0 +1,483 @@
+#include "platform/FileUtils.h"
+#include "platform/LocalTime.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/DocumentFiles.h"
+#include "store/DocumentOperations.h"
+#include "store/WatchList.h"
+#include "store/WatchPoll.h"
+#include "store/WatchReview.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace borvik;
+using namespace borvik::test;
+using Answer = UserInterface::Answer;
+
+namespace {
+
+constexpr UnixSeconds kEdited = 1710000000;  // a working copy's time after the user saved it
+
+std::string Text(const std::string& sql)
+{
+    return GetStringField(Shared().Connection, sql);
+}
+
+std::int32_t Number(const std::string& sql)
+{
+    return GetIntegerField(Shared().Connection, sql);
+}
+
+// The rows of WATCHLIST as "id|path", in table order.
+std::vector<std::string> WatchRows()
+{
+    TKXSQLQuery query(Shared().Connection, "select file_id, file_name from watchlist", "rows");
+    query.Open();
+    std::vector<std::string> rows;
+    for (; !query.Eof(); query.Next())
+        rows.push_back(query.Field(0).AsString() + "|" + query.Field(1).AsString());
+    return rows;
+}
+
+std::string Row(std::int32_t id, const std::string& path)
+{
+    return std::to_string(id) + "|" + path;
+}
+
+// A cabinet whose clock the test moves on, so that two openings of one
+// document get working copies of their own.
+class WatchCabinet {
+public:
+    WatchCabinet()
+    {
+        SetClockForTesting([this] { return now_; });
+    }
+
+    // A compressed, encrypted document with history in folder 1, body "first content".
+    std::int32_t AddKept(const std::string& name = "Tax 'draft'")
+    {
+        const std::string source = cab_.Outside(name + ".txt");
+        (void)ForceDirectories(cab_.Outside(""));
+        WriteBytes(source, ToBytes("first content"));
+        const std::int32_t id = AddDocument(1, name, source, 0, true, true, true, false);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+
+    // A linked document whose file lies at `path`.
+    std::int32_t AddLink(const std::string& path)
+    {
+        WriteBytes(path, ToBytes("linked content"));
+        const std::int32_t id = AddDocument(1, "Linked", path, 0, false, false, false, true);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+
+    // Opens the document as the open action does; answers the watched path.
+    std::string Open(TWatchList& list, std::int32_t id)
+    {
+        now_ += 1;
+        const std::string path = FileIsLink(id) ? Text("select original_name from document where id=" +
+                                                       std::to_string(id))
+                                                : GetTempFile(id, 0);
+        list.WatchFile(id, path);
+        list.AddFile(id, path);
+        return path;
+    }
+
+    DocumentCabinet& Cab() { return cab_; }
+    ScriptedUserInterface& Ui() { return cab_.Ui(); }
+
+private:
+    DocumentCabinet cab_;
+    UnixSeconds now_ = DocumentCabinet::kClock;
+};
+
+// The user edits a working copy: new content and a new modification time.
+void Edit(const std::string& path, const std::string& content)
+{
+    WriteBytes(path, ToBytes(content));
+    ASSERT_TRUE(SetFileModificationTime(path, kEdited));
+}
+
+// What the document holds now, read back through a fresh working copy.
+std::string Content(std::int32_t id)
+{
+    const std::string copy = GetTempFile(id, 0);
+    const Bytes bytes = ReadBytes(copy);
+    (void)DeleteFileIfExists(copy);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A path of more than 255 characters below `base`, its directories made.
+std::string LongPath(const std::string& base, const std::string& name)
+{
+    std::string dir = base;
+    for (int i = 0; i < 5; ++i)
+        dir += std::string(60, static_cast<char>('a' + i)) + "/";
+    EXPECT_TRUE(ForceDirectories(dir));
+    return dir + name;
+}
+
+}  // namespace
+
+TEST(WatchList, RowRecordsPathTimesAndLinkFlagAndCopiesArePrivate)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t kept = wc.AddKept();
+    const std::string linkedPath = LongPath(wc.Cab().Outside(""), "it's linked.txt");
+    const std::int32_t linked = wc.AddLink(linkedPath);
+
+    const std::string copy = wc.Open(list, kept);
+    EXPECT_EQ(wc.Open(list, linked), linkedPath);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.WatchedFiles[0].FOriginalTimestamp, FormatTime14(FileModificationTime(copy)));
+    EXPECT_EQ(list.WatchedFiles[1].FFileName, linkedPath);
+    EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(kept, copy), Row(linked, linkedPath)}));
+    const std::string where = " from watchlist where file_id=" + std::to_string(linked);
+    EXPECT_EQ(Text("select orig_ts" + where), FormatTime14(FileModificationTime(linkedPath)));
+    EXPECT_EQ(Text("select open_ts" + where), FormatTime14(DocumentCabinet::kClock + 2));
+    EXPECT_EQ(Number("select link" + where), 1);
+    EXPECT_EQ(Number("select link from watchlist where file_id=" + std::to_string(kept)), 0);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(GetBorvikTempDir().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(WatchList, ChangeIsAnyOtherTimeAMissingFileOrADirectory)
+{
+    WatchCabinet wc;
+    const std::int32_t id = wc.AddKept();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> act;
+        bool changed;
+    } cases[] = {
+        {"untouched", [](const std::string&) {}, false},
+        {"saved", [](const std::string& p) { Edit(p, "new"); }, true},
+        {"touched only", [](const std::string& p) { ASSERT_TRUE(SetFileModificationTime(p, kEdited)); }, true},
+        {"deleted", [](const std::string& p) { ASSERT_TRUE(DeleteFileIfExists(p)); }, true},
+        {"a directory now", [](const std::string& p) { ASSERT_TRUE(DeleteFileIfExists(p)); ASSERT_TRUE(ForceDirectories(p)); },
+         true},
+    };
+    for (const Case& c : cases) {
+        TWatchList list;
+        const std::string path = wc.Open(list, id);
+        c.act(path);
+        EXPECT_EQ(list.HasChanged(0), c.changed) << c.what;
+        EXPECT_EQ(list.HasChanged(0), c.changed) << c.what << ", asked again";
+        EXPECT_EQ(list.NextChanged(0).has_value(), c.changed) << c.what;
+    }
+    // Put back to the recorded second, the file reads as unchanged again.
+    TWatchList list;
+    const std::string path = wc.Open(list, id);
+    const UnixSeconds original = FileModificationTime(path);
+    ASSERT_TRUE(SetFileModificationTime(path, kEdited));
+    EXPECT_TRUE(list.HasChanged(0));
+    ASSERT_TRUE(SetFileModificationTime(path, original));
+    EXPECT_FALSE(list.HasChanged(0));
+}
+
+TEST(WatchList, RemovingOneCopyKeepsTheOtherCopysRowAndEntry)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t a = wc.AddKept("A");
+    const std::int32_t b = wc.AddKept("B");
+    const std::string a1 = wc.Open(list, a);
+    const std::string a2 = wc.Open(list, a);
+    const std::string b1 = wc.Open(list, b);
+    ASSERT_NE(a1, a2);
+
+    list.RemoveFile(a, a1);
+    EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(a, a2), Row(b, b1)}));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.WatchedFiles[0].FFileName, a2);
+
+    list.UnwatchFile(b, a2);  // no entry has both: nothing happens
+    list.UnwatchFile(a, b1);
+    EXPECT_EQ(list.Count(), 2);
+    list.UnwatchFile(b, b1);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(WatchRows().size(), 2u);  // the table is not touched
+    EXPECT_EQ(list.FolderID(a), 1);
+    EXPECT_EQ(list.FolderID(999), 0);
+}
+
+TEST(PollWatchList, YesStoresNoDiscardsIgnoreSetsAside)
+{
+    for (Answer answer : {Answer::Yes, Answer::No, Answer::Ignore}) {
+        WatchCabinet wc;
+        TWatchList list;
+        const std::int32_t id = wc.AddKept();
+        const std::string body = GetCabinetFileName(id, 0);
+        const Bytes previousBody = ReadBytes(body);
+        const std::string copy = wc.Open(list, id);
+        EXPECT_EQ(ReadBytes(copy), ToBytes("first content"));
+        Edit(copy, "second content");
+
+        int reloads = 0;
+        wc.Ui().ClearLog();
+        wc.Ui().AnswerQuestion(answer);
+        EXPECT_TRUE(PollWatchList(list, [&] { ++reloads; }));
+        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore"),
+                  (std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"Tax 'draft'\" (in folder "
+                                             "\"Documents\") has been changed from outside. Do you want to update "
+                                             "the archive?)"}));
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
+
+        const std::string versions = "select count(*) from document_history where doc_id=" + std::to_string(id);
+        switch (answer) {
+        case Answer::Yes:
+            EXPECT_EQ(reloads, 1);
+            EXPECT_FALSE(PathExists(copy));
+            EXPECT_TRUE(WatchRows().empty());
+            EXPECT_EQ(Number(versions), 1);
+            EXPECT_EQ(ReadBytes(GetCabinetFileName(id, 0) + ".1"), previousBody);
+            EXPECT_EQ(Content(id), "second content");
+            break;
+        case Answer::No:
+            EXPECT_EQ(reloads, 1);
+            EXPECT_FALSE(PathExists(copy));
+            EXPECT_TRUE(WatchRows().empty());
+            EXPECT_EQ(Number(versions), 0);
+            EXPECT_EQ(ReadBytes(body), previousBody);
+            break;
+        case Answer::Ignore:
+            EXPECT_EQ(reloads, 0);
+            EXPECT_EQ(ReadBytes(copy), ToBytes("second content"));
+            EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
+            EXPECT_EQ(ReadBytes(body), previousBody);
+            break;
+        }
+        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+    }
+}
+
+TEST(PollWatchList, OnlyChangedCopiesAreAskedAndTheOtherCopyOfADocumentSurvives)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t id = wc.AddKept();
+    const std::int32_t other = wc.AddKept("Other");
+    const std::string first = wc.Open(list, id);
+    const std::string quiet = wc.Open(list, other);
+    const std::string second = wc.Open(list, id);
+
+    EXPECT_TRUE(PollWatchList(list, {}));  // nothing changed: nothing asked
+    EXPECT_TRUE(wc.Ui().Calls("AskYesNoIgnore").empty());
+
+    Edit(first, "from the first copy");
+    Edit(second, "from the second copy");
+    wc.Ui().AnswerQuestion(Answer::No);
+    wc.Ui().AnswerQuestion(Answer::Yes);
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
+    EXPECT_EQ(Content(id), "from the second copy");
+    EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(other, quiet)});
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.WatchedFiles[0].FFileName, quiet);
+
+    // A deleted working copy counts as changed; No then only forgets it.
+    ASSERT_TRUE(DeleteFileIfExists(quiet));
+    wc.Ui().AnswerQuestion(Answer::No);
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_TRUE(WatchRows().empty());
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(PollWatchList, AFailedCheckInKeepsTheCopyItsRowAndEntryAndStopsThePoll)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t id = wc.AddKept();
+    const std::int32_t later = wc.AddKept("Later");
+    const std::string copy = wc.Open(list, id);
+    const std::string laterCopy = wc.Open(list, later);
+    const Bytes previousBody = ReadBytes(GetCabinetFileName(id, 0));
+    std::mt19937 rng(7);
+    const Bytes big = TextLikeBytes(rng, 256 * 1024);
+    WriteBytes(copy, big);
+    ASSERT_TRUE(SetFileModificationTime(copy, kEdited));
+    Edit(laterCopy, "changed too");
+
+    wc.Ui().AnswerQuestion(Answer::Yes);
+    {
+        FileSizeLimit full(16 * 1024);  // the disk fills up while storing
+        EXPECT_FALSE(PollWatchList(list, {}));
+    }
+    const auto errors = wc.Ui().Calls("ShowError");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "ShowError(Aaargh!|Error copying changed document back to the cabinet. Is the file locked?)");
+    EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 1u);  // the poll stopped at once
+    EXPECT_EQ(ReadBytes(copy), big);
+    EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(id, copy), Row(later, laterCopy)}));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(ReadBytes(GetCabinetFileName(id, 0)), previousBody);
+    EXPECT_EQ(Content(id), "first content");
+
+    // With room again the same change is asked about and stored.
+    wc.Ui().AnswerQuestion(Answer::Yes);
+    wc.Ui().AnswerQuestion(Answer::Ignore);
+    EXPECT_TRUE(PollWatchList(list, {}));
+    const std::string stored = Content(id);
+    EXPECT_EQ(Bytes(stored.begin(), stored.end()), big);
+}
+
+TEST(PollWatchList, ALinkedFileIsNeverDeletedEvenOnceItsDocumentIsGone)
+{
+    WatchCabinet wc;
+    const std::string path = LongPath(wc.Cab().Outside(""), "mine.txt");
+    for (bool removed : {false, true}) {
+        TWatchList list;
+        const std::int32_t id = wc.AddLink(path);
+        EXPECT_EQ(wc.Open(list, id), path);
+        if (removed)
+            wc.Cab().Exec("delete from document where id=" + std::to_string(id));
+        Edit(path, "my own edits");
+        wc.Ui().AnswerQuestion(Answer::No);
+        EXPECT_TRUE(PollWatchList(list, {}));
+        EXPECT_EQ(ReadBytes(path), ToBytes("my own edits")) << removed;
+        EXPECT_TRUE(WatchRows().empty());
+    }
+}
+
+TEST(WatchReview, InitialDecisionsAndRemarks)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t id = wc.AddKept();
+    const std::string unchanged = wc.Open(list, id);
+    const std::string changed = wc.Open(list, id);
+    const std::string missing = wc.Open(list, id);
+    const std::string linkedPath = LongPath(wc.Cab().Outside(""), "linked.txt");
+    const std::int32_t linked = wc.AddLink(linkedPath);
+    wc.Open(list, linked);
+    Edit(changed, "x");
+    Edit(linkedPath, "y");
+    ASSERT_TRUE(DeleteFileIfExists(missing));
+    wc.Cab().Exec("insert into watchlist (file_id, file_name, orig_ts, open_ts, link) values (77, '" +
+                  SafeString(unchanged) + "', 'not a time', NULL, 0)");
+
+    const std::vector<TWatchedRow> rows = ReadWatchedRows();
+    ASSERT_EQ(rows.size(), 5u);
+    struct Expected {
+        std::string path;
+        bool save, discard;
+        std::string remarks;
+    } expected[] = {
+        {unchanged, false, false, ""},
+        {changed, true, false, ""},
+        {missing, false, true, "File does not exist"},
+        {linkedPath, true, false, "File is linked - only change time will be updated."},
+        {unchanged, true, false, ""},  // its original time cannot be read, so it differs
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].FileName, expected[i].path) << i;
+        EXPECT_EQ(rows[i].Save, expected[i].save) << i;
+        EXPECT_EQ(rows[i].Discard, expected[i].discard) << i;
+        EXPECT_EQ(rows[i].Remarks, expected[i].remarks) << i;
+    }
+    EXPECT_EQ(rows[0].DocumentName, "Tax 'draft'");
+    EXPECT_EQ(rows[0].DateOriginal, DateTimeFromString(list.WatchedFiles[0].FOriginalTimestamp));
+    EXPECT_EQ(rows[0].DateChanged, rows[0].DateOriginal);
+    EXPECT_EQ(rows[0].DateOpened, DateTimeFromString(FormatTime14(DocumentCabinet::kClock + 1)));
+    EXPECT_EQ(rows[1].DateChanged, DateTimeFromString(FormatTime14(kEdited)));
+    EXPECT_FALSE(rows[2].DateChanged.has_value());
+    EXPECT_EQ(rows[3].FileName.size() > 255, true);
+    EXPECT_EQ(rows[4].DocumentName, "");
+    EXPECT_FALSE(rows[4].DateOriginal.has_value());
+    EXPECT_FALSE(rows[4].DateOpened.has_value());
+}
+
+TEST(WatchReview, TogglesNeverSetBothBoxes)
+{
+    struct Case {
+        bool save, discard;
+        bool clickUpdate;
+        bool expectSave, expectDiscard;
+    } cases[] = {
+        {false, false, true, true, false},  {true, false, true, false, false},  {false, true, true, true, false},
+        {false, false, false, false, true}, {false, true, false, false, false}, {true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        TWatchedRow row;
+        row.Save = c.save;
+        row.Discard = c.discard;
+        if (c.clickUpdate)
+            ToggleSave(row);
+        else
+            ToggleDiscard(row);
+        EXPECT_EQ(row.Save, c.expectSave);
+        EXPECT_EQ(row.Discard, c.expectDiscard);
+    }
+    std::vector<TWatchedRow> rows(3);
+    rows[0].Save = true;
+    rows[1].Discard = true;
+    ToggleAllRows(rows, 3);
+    EXPECT_TRUE(rows[0].Save && rows[1].Discard && !rows[2].Save && !rows[2].Discard);
+    ToggleAllRows(rows, 2);
+    for (const TWatchedRow& row : rows)
+        EXPECT_TRUE(!row.Save && row.Discard);
+    ToggleAllRows(rows, 1);
+    for (const TWatchedRow& row : rows)
+        EXPECT_TRUE(row.Save && !row.Discard);
+}
+
+TEST(WatchReview, ApplyActsOnEachDecisionAndOnlyOnThatCopy)
+{
+    WatchCabinet wc;
+    TWatchList opened;
+    const std::int32_t id = wc.AddKept();
+    const std::int32_t other = wc.AddKept("Other");
+    const std::string update = wc.Open(opened, id);
+    const std::string discard = wc.Open(opened, id);
+    const std::string undecided = wc.Open(opened, id);
+    const std::string failing = wc.Open(opened, other);
+    const std::string linkedPath = LongPath(wc.Cab().Outside(""), "linked.txt");
+    const std::int32_t linked = wc.AddLink(linkedPath);
+    wc.Open(opened, linked);
+    Edit(update, "reviewed content");
+    Edit(discard, "thrown away");
+    Edit(undecided, "still thinking");
+    Edit(linkedPath, "linked edit");
+    ASSERT_TRUE(DeleteFileIfExists(failing));
+    const std::string undecidedOriginal = opened.WatchedFiles[2].FOriginalTimestamp;
+
+    std::vector<TWatchedRow> rows = ReadWatchedRows();
+    ASSERT_EQ(rows.size(), 5u);
+    rows[1].Save = false;
+    rows[1].Discard = true;
+    rows[2].Save = false;
+    rows[3].Save = true;  // a missing file: the check-in cannot work
+    rows[3].Discard = false;
+
+    TWatchList list;
+    list.WatchFile(other, "left from before");
+    const std::vector<std::string> failed = ApplyWatchedRows(rows, list);
+
+    EXPECT_EQ(failed, std::vector<std::string> {failing});
+    EXPECT_FALSE(FailedReviewMessage(failed).empty());
+    EXPECT_TRUE(FailedReviewMessage({}).empty());
+    EXPECT_EQ(Content(id), "reviewed content");
+    EXPECT_EQ(Number("select count(*) from document_history where doc_id=" + std::to_string(id)), 1);
+    EXPECT_FALSE(PathExists(update));
+    EXPECT_FALSE(PathExists(discard));
+    EXPECT_EQ(ReadBytes(undecided), ToBytes("still thinking"));
+    EXPECT_EQ(ReadBytes(linkedPath), ToBytes("linked edit"));
+    EXPECT_EQ(Text("select date_changed from document where id=" + std::to_string(linked)), FormatTime14(kEdited));
+    EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(id, undecided), Row(other, failing)}));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
+    EXPECT_EQ(list.WatchedFiles[0].FOriginalTimestamp, undecidedOriginal);
+    EXPECT_TRUE(list.HasChanged(0));  // the next poll asks about it
+}
