@@ -38,6 +38,10 @@ void TMainForm::CheckOutFile(std::int32_t ID, std::int32_t Level)
 
 void TMainForm::AddFileToWatchList(std::int32_t ID, const std::string& FileName)
 {
+    // One file is watched once: two entries of one path would ask about one
+    // change twice, and the second question would find the file already gone.
+    if (!WatchList || WatchList->IsWatched(ID, FileName))
+        return;
     WatchList->WatchFile(ID, FileName);
     WatchList->AddFile(ID, FileName);
 }

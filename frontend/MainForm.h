@@ -73,7 +73,8 @@ public:
     // is watched, a version's is not. A linked document's missing file is
     // reported and ends the action with a silent abort; other errors reach the caller.
     void CheckOutFile(std::int32_t ID, std::int32_t Level);
-    // Watches the file and records its WATCHLIST row.
+    // Watches the file and records its WATCHLIST row, unless that file of the
+    // document is watched already.
     void AddFileToWatchList(std::int32_t ID, const std::string& FileName);
 
     // ---- The folder tree (tvCabinet) ----
@@ -145,7 +146,9 @@ public:
     // Whether start-up has asked the application to end.
     [[nodiscard]] bool TerminateRequested() const { return terminateRequested_; }
 
-    std::unique_ptr<TWatchList> WatchList;
+    // Shared so that a poll or review under way keeps the list it walks even
+    // if the window closes while a long check-in lets events run.
+    std::shared_ptr<TWatchList> WatchList;
 
     // Controls other parts of the program reach.
     QTimer* Timer1 = nullptr;

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <memory>
+
 // The poll of the watched files on every tick, and the review of the files
 // still watched when the program last ended.
 
@@ -33,8 +35,9 @@ void TMainForm::CheckChangedFiles()
         return;
     // Off while the questions are open, so that no second poll starts inside this one.
     Timer1->stop();
+    const std::shared_ptr<TWatchList> list = WatchList;
     // A failed check-in has been reported; polling stays off until the next review.
-    if (!PollWatchList(*WatchList, [this] { ReloadDocuments(); }))
+    if (!PollWatchList(*list, [this] { ReloadDocuments(); }))
         return;
     Timer1->start();
 }
@@ -46,7 +49,10 @@ void TMainForm::CheckWatchedFiles()
     TSaveOrDiscardForm form;
     if (!form.HasRows() || form.exec() != QDialog::Accepted)
         return;
-    const std::vector<std::string> failed = ApplyWatchedRows(form.Rows(), *WatchList);
+    const std::shared_ptr<TWatchList> list = WatchList;
+    if (!list)
+        return;
+    const std::vector<std::string> failed = ApplyWatchedRows(form.Rows(), *list);
     ReloadDocuments();
     if (!failed.empty())
         ShowError("Aaargh!", FailedReviewMessage(failed));

@@ -48,7 +48,7 @@ void TWatchList::AddFile(std::int32_t FileID, const std::string& FileName)
 
 void TWatchList::UnwatchFile(std::int32_t FileID, const std::string& FileName)
 {
-    auto found = std::find_if(WatchedFiles.begin(), WatchedFiles.end(), [&](const TWatchedFile& entry) {
+    const auto found = std::find_if(WatchedFiles.begin(), WatchedFiles.end(), [&](const TWatchedFile& entry) {
         return entry.FFileID == FileID && entry.FFileName == FileName;
     });
     if (found != WatchedFiles.end())
@@ -59,6 +59,13 @@ void TWatchList::RemoveFile(std::int32_t FileID, const std::string& FileName)
 {
     RemoveWatchListRows(FileID, FileName);
     UnwatchFile(FileID, FileName);
+}
+
+bool TWatchList::IsWatched(std::int32_t FileID, const std::string& FileName) const
+{
+    return std::any_of(WatchedFiles.begin(), WatchedFiles.end(), [&](const TWatchedFile& entry) {
+        return entry.FFileID == FileID && entry.FFileName == FileName;
+    });
 }
 
 std::int32_t TWatchList::FolderID(std::int32_t FileID) const

@@ -54,6 +54,9 @@ public:
     [[nodiscard]] std::int32_t FolderID(std::int32_t FileID) const;
     // Forgets every entry; the table is not touched.
     void Clear() { WatchedFiles.clear(); }
+    // Whether this document's file at exactly this path is watched already (a
+    // linked document opened again, or a document opened twice in one second).
+    [[nodiscard]] bool IsWatched(std::int32_t FileID, const std::string& FileName) const;
 
     // Whether the entry's file now has another modification time than the
     // recorded one (a deleted file always has).

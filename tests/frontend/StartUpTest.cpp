@@ -2,6 +2,7 @@
 #include "frontend/DisclaimerForm.h"
 #include "frontend/MainForm.h"
 #include "frontend/QtUserInterface.h"
+#include "frontend/SaveOrDiscardForm.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/Database.h"
@@ -481,8 +482,15 @@ private slots:
         }
         WriteTextFile(watch + "BORVIK-5-20240101120000.txt", "still watched");
         WriteTextFile(watch + "BORVIK-6-20240101120000.txt", "stale");
+        // The copy still named is offered for review; Cancel keeps it watched.
+        bool reviewed = false;
+        WhenModal<TSaveOrDiscardForm>([&reviewed](TSaveOrDiscardForm* review) {
+            reviewed = true;
+            ClickButton(*review, "BitBtn2");
+        });
         auto form = Start();
         QVERIFY(CONTINUE);
+        QVERIFY(reviewed);
         QVERIFY(FileExists(watch + "BORVIK-5-20240101120000.txt"));
         QVERIFY(!FileExists(watch + "BORVIK-6-20240101120000.txt"));
 

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
+#include "store/FileTransforms.h"
 #include "store/WatchList.h"
 #include "store/WatchPoll.h"
 #include "store/WatchReview.h"
@@ -104,12 +105,16 @@ void Edit(const std::string& path, const std::string& content)
     ASSERT_TRUE(SetFileModificationTime(path, kEdited));
 }
 
-// What the document holds now, read back through a fresh working copy.
+// What the encrypted, compressed document holds now, decoded beside the
+// cabinet (a working copy made now could take the name of a watched one).
 std::string Content(std::int32_t id)
 {
-    const std::string copy = GetTempFile(id, 0);
-    const Bytes bytes = ReadBytes(copy);
-    (void)DeleteFileIfExists(copy);
+    const std::string path = Shared().FilesDir + "content-check";
+    ExtractFileFromCabinet(GetCabinetFileName(id, 0), path);
+    EXPECT_TRUE(DecompressFile(path));
+    EXPECT_TRUE(DecryptFile(ENCRYPTION_KEY, path));
+    const Bytes bytes = ReadBytes(path);
+    (void)DeleteFileIfExists(path);
     return std::string(bytes.begin(), bytes.end());
 }
 

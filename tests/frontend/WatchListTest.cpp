@@ -1,0 +1,454 @@
+#include "frontend/HandlerGuard.h"
+#include "frontend/SaveOrDiscardForm.h"
+#include "frontend/WatchedRowsModel.h"
+#include "platform/FileUtils.h"
+#include "platform/LocalTime.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/DocumentFiles.h"
+#include "store/DocumentOperations.h"
+#include "store/FileTransforms.h"
+#include "store/SharedState.h"
+#include "tests/frontend/CabinetWindow.h"
+#include "tests/support/FileSizeLimit.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace borvik;
+using namespace borvik::test;
+using Answer = UserInterface::Answer;
+
+namespace {
+
+constexpr UnixSeconds kEdited = 1710000000;  // a working copy's time after the user saved it
+
+std::string ReadAll(const std::string& path)
+{
+    return ReadTextFile(path);
+}
+
+// The user edits a working copy: new content and a new modification time.
+void Edit(const std::string& path, const std::string& content)
+{
+    WriteTextFile(path, content);
+    SetFileModificationTime(path, kEdited);
+}
+
+std::int32_t Number(const std::string& sql)
+{
+    return GetIntegerField(Shared().Connection, sql);
+}
+
+// The WATCHLIST rows as "id|path", in table order.
+QStringList WatchRows()
+{
+    TKXSQLQuery query(Shared().Connection, "select file_id, file_name from watchlist", "rows");
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next())
+        rows << S(query.Field(0).AsString() + "|" + query.Field(1).AsString());
+    return rows;
+}
+
+QString Row(std::int32_t id, const std::string& path)
+{
+    return S(std::to_string(id) + "|" + path);
+}
+
+// What the encrypted, compressed document holds now, decoded beside the
+// cabinet (a working copy made now could take the name of a watched one).
+std::string Content(std::int32_t id)
+{
+    const std::string path = Shared().FilesDir + "content-check";
+    ExtractFileFromCabinet(GetCabinetFileName(id, 0), path);
+    if (!DecompressFile(path) || !DecryptFile(ENCRYPTION_KEY, path))
+        throw std::runtime_error("cannot decode document " + std::to_string(id));
+    const std::string text = ReadAll(path);
+    (void)DeleteFileIfExists(path);
+    return text;
+}
+
+// A compressed, encrypted document with history in folder 1, body `content`.
+std::int32_t AddKept(CabinetWindow& cab, const std::string& name, const std::string& content = "first content")
+{
+    const std::string source = cab.Env().Dir().Path() + "sources/" + name + ".txt";
+    (void)ForceDirectories(cab.Env().Dir().Path() + "sources");
+    WriteTextFile(source, content);
+    const std::int32_t id = AddDocument(1, name, source, 0, true, true, true, false);
+    if (id < 0)
+        throw std::runtime_error("cannot add " + name);
+    return id;
+}
+
+// The clock moves one second per opening, so that opening one document twice
+// gives two working copies.
+class SteppingClock {
+public:
+    SteppingClock() { SetClockForTesting([this] { return now_++; }); }
+    ~SteppingClock() { SetClockForTesting({}); }
+    SteppingClock(const SteppingClock&) = delete;
+    SteppingClock& operator=(const SteppingClock&) = delete;
+
+private:
+    UnixSeconds now_ = 1709649000;
+};
+
+// The watched path of the last entry opened.
+std::string LastWatched(TMainForm& form)
+{
+    return form.WatchList->WatchedFiles.back().FFileName;
+}
+
+void ClickCell(TSaveOrDiscardForm& dialog, int row, int column)
+{
+    const QModelIndex cell = dialog.mtWatched->index(row, column);
+    QTest::mouseClick(dialog.DBGrid1->viewport(), Qt::LeftButton, {}, dialog.DBGrid1->visualRect(cell).center());
+}
+
+QString Decisions(const std::vector<TWatchedRow>& rows)
+{
+    QStringList marks;
+    for (const TWatchedRow& row : rows)
+        marks << (row.Save ? "U" : row.Discard ? "D" : "-");
+    return marks.join("");
+}
+
+}  // namespace
+
+class WatchListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void OpenedDocumentIsWatchedAndYesStoresTheChange()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddKept(cab, "Contract");
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string body = GetCabinetFileName(id, 0);
+        const std::string previousBody = ReadAll(body);
+
+        form.CheckOutFile(id, 0);
+        const std::string copy = LastWatched(form);
+        QCOMPARE(S(ReadAll(copy)), QString("first content"));
+        QCOMPARE(cab.Env().Ui().Calls("OpenWithDesktop"), std::vector<std::string> {"OpenWithDesktop(" + copy + ")"});
+        QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
+        QVERIFY(S(copy).startsWith(S(cab.FilesDir() + "watchdir/BORVIK-" + std::to_string(id) + "-")));
+
+        form.Timer1Timer();  // unchanged: nothing is asked
+        QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
+        QVERIFY(form.Timer1->isActive());
+
+        Edit(copy, "second content");
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        form.Timer1Timer();
+        QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {1});
+        QCOMPARE(S(cab.Env().Ui().Calls("AskYesNoIgnore")[0]),
+                 QString("AskYesNoIgnore(File Changed!|The file \"Contract\" (in folder \"Documents\") has been changed "
+                         "from outside. Do you want to update the archive?)"));
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        QCOMPARE(ReadAll(GetCabinetFileName(id, 0) + ".1"), previousBody);
+        QCOMPARE(S(Content(id)), QString("second content"));
+        QVERIFY(!PathExists(copy));
+        QVERIFY(WatchRows().isEmpty());
+        QCOMPARE(form.WatchList->Count(), 0);
+        QVERIFY(form.Timer1->isActive());
+        // The list was read again: the document shows its new time and its version.
+        const std::optional<TVTFileItem> shown = form.FindFileRow(id, 0);
+        QVERIFY(shown);
+        QCOMPARE(shown->TimeChanged, DateTimeFromString(FormatTime14(kEdited)));
+        QVERIFY(form.FindFileRow(Number("select id from document_history where doc_id=" + std::to_string(id)), 1));
+    }
+
+    void NoDiscardsAndIgnoreLeavesTheCopyForTheNextStart()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t discarded = AddKept(cab, "Discarded");
+        const std::int32_t ignored = AddKept(cab, "Ignored");
+        form.CheckOutFile(discarded, 0);
+        const std::string discardedCopy = LastWatched(form);
+        form.CheckOutFile(ignored, 0);
+        const std::string ignoredCopy = LastWatched(form);
+        Edit(discardedCopy, "unwanted");
+        Edit(ignoredCopy, "maybe later");
+
+        cab.Env().Ui().AnswerQuestion(Answer::No);
+        cab.Env().Ui().AnswerQuestion(Answer::Ignore);
+        form.Timer1Timer();
+        QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {2});
+        QVERIFY(!PathExists(discardedCopy));
+        QCOMPARE(S(Content(discarded)), QString("first content"));
+        QCOMPARE(Number("select count(*) from document_history"), 0);
+        QCOMPARE(WatchRows(), QStringList {Row(ignored, ignoredCopy)});
+        QCOMPARE(form.WatchList->Count(), 0);
+        form.Timer1Timer();  // set aside: not asked again in this run
+        QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {2});
+
+        // The next start shows it for review before the window appears; Cancel keeps everything.
+        bool shownBeforeWindow = false;
+        QString decisions, remarks;
+        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+            shownBeforeWindow = !MainForm || !MainForm->isVisible();
+            decisions = Decisions(dialog->Rows());
+            remarks = S(dialog->Rows()[0].Remarks);
+            ClickButton(*dialog, "BitBtn2");
+        });
+        cab.Restart();
+        QVERIFY(shownBeforeWindow);
+        QCOMPARE(decisions, QString("U"));
+        QCOMPARE(remarks, QString());
+        QCOMPARE(S(ReadAll(ignoredCopy)), QString("maybe later"));
+        QCOMPARE(WatchRows(), QStringList {Row(ignored, ignoredCopy)});
+        QCOMPARE(cab.Form().WatchList->Count(), 0);
+        QVERIFY(cab.Form().Timer1->isActive());
+
+        // Esc cancels as well.
+        WhenModal<TSaveOrDiscardForm>([](TSaveOrDiscardForm* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        cab.Form().CheckWatchedFiles();
+        QCOMPARE(WatchRows(), QStringList {Row(ignored, ignoredCopy)});
+        QVERIFY(PathExists(ignoredCopy));
+        QVERIFY(cab.Form().Timer1->isActive());
+    }
+
+    void ReviewAppliesEachDecision()
+    {
+        SteppingClock clock;
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddKept(cab, "Shared");
+        const std::int32_t other = AddKept(cab, "Other");
+        form.CheckOutFile(id, 0);
+        const std::string update = LastWatched(form);
+        form.CheckOutFile(id, 0);
+        const std::string discard = LastWatched(form);
+        form.CheckOutFile(other, 0);
+        const std::string undecided = LastWatched(form);
+        form.CheckOutFile(other, 0);
+        const std::string missing = LastWatched(form);
+        QCOMPARE(form.WatchList->Count(), 4);
+        Edit(update, "reviewed");
+        Edit(discard, "thrown away");
+        QVERIFY(DeleteFileIfExists(missing));
+
+        QString initial, afterClicks, title, instructions;
+        QStringList columns;
+        QList<int> widths;
+        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+            title = dialog->windowTitle();
+            instructions = dialog->Label1->text();
+            for (int c = 0; c < dialog->mtWatched->columnCount(); ++c) {
+                columns << dialog->mtWatched->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                widths << dialog->DBGrid1->columnWidth(c);
+            }
+            initial = Decisions(dialog->Rows());
+            ClickCell(*dialog, 1, WatchedRowsModel::kDiscard);      // the second copy: discard
+            ClickCell(*dialog, 3, WatchedRowsModel::kDocumentName); // no change
+            afterClicks = Decisions(dialog->Rows());
+            ClickButton(*dialog, "BitBtn1");
+        });
+        cab.Restart();
+
+        QCOMPARE(title, QString("Wathced Files"));
+        QVERIFY(instructions.startsWith("These files have been opened from Borvik for editing and have been changed.  "
+                                        "Please decide"));
+        QVERIFY(instructions.endsWith("\n\nTo postpone your decision for all files and do nothing, click \"Cancel\"."));
+        QCOMPARE(columns, (QStringList {"Update", "Discard", "Document Name", "Time of change", "Original timestamp",
+                                        "Opened", "Remarks", "External file name"}));
+        QCOMPARE(widths, (QList<int> {45, 45, 250, 105, 105, 95, 150, 250}));
+        QCOMPARE(initial, QString("UU-D"));
+        QCOMPARE(afterClicks, QString("UD-D"));
+
+        TMainForm& next = cab.Form();
+        QCOMPARE(S(Content(id)), QString("reviewed"));
+        QCOMPARE(Number("select count(*) from document_history where doc_id=" + std::to_string(id)), 1);
+        QVERIFY(!PathExists(update));
+        QVERIFY(!PathExists(discard));
+        QVERIFY(PathExists(undecided));
+        QCOMPARE(WatchRows(), QStringList {Row(other, undecided)});
+        QCOMPARE(next.WatchList->Count(), 1);
+        QCOMPARE(S(LastWatched(next)), S(undecided));
+        QVERIFY(next.Timer1->isActive());
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+
+        // The undecided copy is polled again; its change is asked about at the next tick.
+        next.Timer1Timer();
+        QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
+        Edit(undecided, "changed after the review");
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        next.Timer1Timer();
+        QCOMPARE(S(Content(other)), QString("changed after the review"));
+        QVERIFY(WatchRows().isEmpty());
+    }
+
+    void UpdateAllAndDiscardAllMarkEveryRow()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t a = AddKept(cab, "A");
+        const std::int32_t b = AddKept(cab, "B");
+        form.CheckOutFile(a, 0);
+        const std::string copyA = LastWatched(form);
+        form.CheckOutFile(b, 0);
+        const std::string copyB = LastWatched(form);
+        Edit(copyA, "new A");
+
+        QString initial, allUpdate, allDiscard, toggledOff;
+        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+            initial = Decisions(dialog->Rows());
+            ClickButton(*dialog, "BitBtn3");
+            allUpdate = Decisions(dialog->Rows());
+            ClickButton(*dialog, "BitBtn4");
+            allDiscard = Decisions(dialog->Rows());
+            ClickCell(*dialog, 0, WatchedRowsModel::kDiscard);  // a checked box clicked again: undecided
+            toggledOff = Decisions(dialog->Rows());
+            ClickCell(*dialog, 0, WatchedRowsModel::kUpdate);
+            ClickButton(*dialog, "BitBtn1");
+        });
+        form.CheckWatchedFiles();  // what the watch-list button runs
+        QCOMPARE(initial, QString("U-"));
+        QCOMPARE(allUpdate, QString("UU"));
+        QCOMPARE(allDiscard, QString("DD"));
+        QCOMPARE(toggledOff, QString("-D"));
+        QCOMPARE(S(Content(a)), QString("new A"));
+        QCOMPARE(S(Content(b)), QString("first content"));
+        QVERIFY(!PathExists(copyA));
+        QVERIFY(!PathExists(copyB));
+        QVERIFY(WatchRows().isEmpty());
+        QCOMPARE(form.WatchList->Count(), 0);
+        QVERIFY(form.Timer1->isActive());
+    }
+
+    void FailedCheckInKeepsTheCopyAndRowAndLeavesPollingOff()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddKept(cab, "Big");
+        form.CheckOutFile(id, 0);
+        const std::string copy = LastWatched(form);
+        std::string big;
+        for (int i = 0; big.size() < 256 * 1024; ++i)
+            big += "line " + std::to_string(i * 7919 % 100003) + " of the big document\n";
+        Edit(copy, big);
+
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        {
+            FileSizeLimit full(64 * 1024);  // the disk fills up while storing
+            form.Timer1Timer();
+        }
+        const std::vector<std::string> errors = cab.Env().Ui().Calls("ShowError");
+        QVERIFY(!errors.empty());
+        QCOMPARE(S(errors.back()),
+                 QString("ShowError(Aaargh!|Error copying changed document back to the cabinet. Is the file locked?)"));
+        QCOMPARE(ReadAll(copy), big);
+        QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
+        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(S(Content(id)), QString("first content"));
+        QVERIFY(!form.Timer1->isActive());
+
+        // The review switches polling on again and can store the change now.
+        WhenModal<TSaveOrDiscardForm>([](TSaveOrDiscardForm* dialog) { ClickButton(*dialog, "BitBtn1"); });
+        form.CheckWatchedFiles();
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(Content(id), big);
+        QVERIFY(!PathExists(copy));
+        QVERIFY(WatchRows().isEmpty());
+    }
+
+    void FailedCheckInDuringReviewIsReportedAndKept()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddKept(cab, "Gone");
+        form.CheckOutFile(id, 0);
+        const std::string copy = LastWatched(form);
+        Edit(copy, "edited");
+        cab.Exec("delete from document where id=" + std::to_string(id));  // removed meanwhile
+
+        WhenModal<TSaveOrDiscardForm>([](TSaveOrDiscardForm* dialog) { ClickButton(*dialog, "BitBtn1"); });
+        form.CheckWatchedFiles();
+        const std::vector<std::string> errors = cab.Env().Ui().Calls("ShowError");
+        QCOMPARE(errors.size(), std::size_t {1});
+        QVERIFY(S(errors[0]).startsWith("ShowError(Aaargh!|"));
+        QVERIFY(S(errors[0]).contains(S(copy)));
+        QCOMPARE(S(ReadAll(copy)), QString("edited"));
+        QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
+        QVERIFY(form.Timer1->isActive());
+    }
+
+    void HistoryVersionIsOpenedButNotWatched()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddKept(cab, "Versioned");
+        form.CheckOutFile(id, 0);
+        Edit(LastWatched(form), "second");
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        form.Timer1Timer();
+        const std::int32_t version = Number("select id from document_history where doc_id=" + std::to_string(id));
+        QVERIFY(version > 0);
+        cab.Env().Ui().ClearLog();
+
+        form.CheckOutFile(version, 1);
+        QCOMPARE(cab.Env().Ui().Calls("ShowInformation"),
+                 std::vector<std::string> {"ShowInformation(Warning|Files from history are not tracked for changes. "
+                                           "You must take care of eventual changes manually.)"});
+        const std::vector<std::string> opened = cab.Env().Ui().Calls("OpenWithDesktop");
+        QCOMPARE(opened.size(), std::size_t {1});
+        const std::string path = opened[0].substr(std::string("OpenWithDesktop(").size(),
+                                                  opened[0].size() - std::string("OpenWithDesktop()").size());
+        QCOMPARE(S(ReadAll(path)), QString("first content"));
+        QCOMPARE(form.WatchList->Count(), 0);
+        QVERIFY(WatchRows().isEmpty());
+    }
+
+    void LinkedDocumentIsWatchedWhereItLiesAndNeverDeleted()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::string present = cab.Env().Dir().Path() + "my notes.txt";
+        WriteTextFile(present, "mine");
+        const std::int32_t linked = AddDocument(1, "Notes", present, 0, false, false, false, true);
+        const std::int32_t gone = AddDocument(1, "Gone", "/nowhere/at/all.txt", 0, false, false, false, true);
+
+        QVERIFY(!Guarded([&] { form.CheckOutFile(gone, 0); }));
+        QCOMPARE(cab.Env().Ui().Calls("ShowError"),
+                 std::vector<std::string> {"ShowError(Ooops!|Linked file \"/nowhere/at/all.txt\" is not accessible "
+                                           "from current user account. Please check locations and/or user rights.)"});
+        QVERIFY(cab.Env().Ui().Calls("OpenWithDesktop").empty());
+        QCOMPARE(form.WatchList->Count(), 0);
+
+        form.CheckOutFile(linked, 0);
+        form.CheckOutFile(linked, 0);  // opened again: still one file, watched once
+        QCOMPARE(cab.Env().Ui().Calls("OpenWithDesktop").size(), std::size_t {2});
+        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(S(LastWatched(form)), S(present));
+        QCOMPARE(WatchRows(), QStringList {Row(linked, present)});
+        QCOMPARE(Number("select link from watchlist"), 1);
+        Edit(present, "my own edits");
+        cab.Env().Ui().AnswerQuestion(Answer::No);
+        form.Timer1Timer();
+        QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {1});
+        QCOMPARE(S(ReadAll(present)), QString("my own edits"));
+        QVERIFY(WatchRows().isEmpty());
+    }
+
+    void TickWithNothingWatchedLeavesTheTimerAlone()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        form.Timer1->stop();
+        form.Timer1Timer();
+        QVERIFY(!form.Timer1->isActive());
+        // An empty table shows no review, and the timer is on afterwards.
+        form.CheckWatchedFiles();
+        QVERIFY(form.Timer1->isActive());
+    }
+};
+
+BORVIK_FRONTEND_SUITE(WatchListTest);
+#include "WatchListTest.moc"
