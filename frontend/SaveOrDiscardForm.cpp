@@ -60,6 +60,7 @@ TSaveOrDiscardForm::TSaveOrDiscardForm()
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->setWordWrap(false);  // one line per row, as in a grid
     QHeaderView* header = DBGrid1->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
