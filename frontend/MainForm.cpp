@@ -28,6 +28,7 @@ TMainForm::TMainForm()
     BuildMenus();
     BuildActions();
     BuildLayout();
+    WireActions();
 }
 
 TMainForm::~TMainForm()

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPoint;
 class QSplitter;
 class QTimer;
+class QToolButton;
 class QWidget;
 
 namespace borvik {
@@ -143,6 +144,30 @@ public:
     void vtFilesMouseDown(const QPoint& at);  // the right button, a point of the viewport
     void vtFilesAfterColumnWidthTracking(int Column);
 
+    // ---- The actions, their menus and tool buttons, dropped files ----
+    // Each handler copies what it needs of the selected folder or rows before
+    // its first question or dialog: a poll may reload the list meanwhile.
+    void actOpenDocumentExecute();
+    void actAddNewDocumentExecute();
+    void AddNewDocument();
+    void actAddMultipleDocumentsExecute();
+    void actDocumentPropertiesExecute();
+    void btnDocumentPropertiesClick();  // the document popup's properties item
+    void actRemoveDocumentExecute();
+    void actRestoreOriginalFileExecute();
+    void actSaveAsExecute();
+    void actFindDocumentExecute();
+    void actNewSubfolderExecute();
+    void actFolderPropertiesExecute();
+    void actRemoveFolderExecute();
+    void actPreferencesExecute();
+    void actAboutExecute();
+    void actWebPageExecute();
+    void btnWatchListClick();
+    // Files dropped onto the window from the desktop (full paths, in the order
+    // given), for the selected folder.
+    void FormDropFiles(const std::vector<std::string>& FileNames);
+
     // Whether start-up has asked the application to end.
     [[nodiscard]] bool TerminateRequested() const { return terminateRequested_; }
 
@@ -191,15 +216,38 @@ public:
     QAction* actAbout = nullptr;
     QAction* actWebPage = nullptr;
 
+    QMenu* PopupMenu1 = nullptr;  // the folder tree's
+    QMenu* PopupMenu2 = nullptr;  // the document list's
+    // The folder tool bar (Panel2), left to right.
+    QToolButton* btnNewFolder = nullptr;
+    QToolButton* btnFolderProperties = nullptr;
+    QToolButton* btnRemoveFolder = nullptr;
+    QToolButton* btnFolderProperties1 = nullptr;  // preferences
+    // The document tool bar (Panel3), left to right.
+    QToolButton* btnOpenDocument = nullptr;
+    QToolButton* btnNewDocument = nullptr;
+    QToolButton* btnNewMultiple = nullptr;
+    QToolButton* btnDocumentProperties = nullptr;
+    QToolButton* btnRemoveDocument = nullptr;
+    QToolButton* btnRestoreDocument = nullptr;
+    QToolButton* btnSaveAs = nullptr;
+    QToolButton* btnWatchList = nullptr;
+    QToolButton* btnSearch = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildLayout();
     void BuildMenus();
     void BuildActions();
+    // Menus, popup menus, tool buttons and handlers of the actions; file drops.
+    void WireActions();
     void SetUpFolderTree();
     void SetUpDocumentList();
     // Start-up is over: no further step, no timer work and no close sequence.
