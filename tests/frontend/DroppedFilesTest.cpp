@@ -1,0 +1,194 @@
+// Files dropped onto the real main window from the desktop: the drag events go
+// to the control under the pointer and reach the window as a real drop would.
+
+#include "frontend/AddMultipleFilesForm.h"
+#include "frontend/DocumentForm.h"
+#include "frontend/DocumentListModel.h"
+#include "frontend/DocumentListView.h"
+#include "frontend/FolderTreeView.h"
+#include "platform/FileUtils.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/SharedState.h"
+#include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/MenuDriving.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+using namespace borvik;
+using namespace borvik::test;
+
+namespace {
+
+std::int32_t Number(const std::string& sql)
+{
+    return GetIntegerField(Shared().Connection, sql);
+}
+
+std::string Text(const std::string& sql)
+{
+    return GetStringField(Shared().Connection, sql);
+}
+
+std::string Source(CabinetWindow& cab, const std::string& name, const std::string& content)
+{
+    const std::string path = cab.Env().Dir().Path() + "drop/" + name;
+    (void)ForceDirectories(cab.Env().Dir().Path() + "drop");
+    WriteTextFile(path, content);
+    return path;
+}
+
+// Drags `data` over `target` (a point in its middle) and drops it there, as the
+// desktop does; answers whether the window took the drag.
+bool Drop(QWidget* target, const QMimeData& data)
+{
+    const QPoint at = target->rect().center();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+bool DropFiles(QWidget* target, const std::vector<std::string>& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls << QUrl::fromLocalFile(S(path));
+    data.setUrls(urls);
+    return Drop(target, data);
+}
+
+QStringList ListedNames(TMainForm& form)
+{
+    QStringList names;
+    for (const DocumentListEntry& entry : form.FileModel->Rows())
+        names << S(entry.Document.DocumentName);
+    return names;
+}
+
+}  // namespace
+
+class DroppedFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void OneFileOpensTheDocumentDialogWithIt()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string letter = Source(cab, "letter.odt", "dear bank");
+        bool shown = false;
+        WhileShown<TDocumentForm>([&](TDocumentForm& d) {
+            shown = true;
+            QCOMPARE(d.eOriginalFile->text(), S(letter));
+            QCOMPARE(d.eDocumentName->text(), QString("letter"));
+            QCOMPARE(d.eDocumentType->text(), QString(".odt"));
+            ClickButton(d, "BitBtn1");
+        });
+        QVERIFY(DropFiles(form.vtFiles->viewport(), {letter}));
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(ListedNames(form), QStringList {"letter"});
+        QCOMPARE(S(Text("select folder_id || '|' || type || '|' || original_name from document where id=1")),
+                 S("1|.odt|" + letter));
+        QCOMPARE(S(Text("select date_added = date_changed from document where id=1")), QString("1"));
+        QVERIFY(PathExists(GetCabinetFileName(1, 0)));
+    }
+
+    void ThreeFilesOfWhichOneCannotBeStored()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        QVERIFY(form.SelectFolderByID(2));
+        const std::string first = Source(cab, "x.pdf.bak.pdf", "one");
+        // A directory cannot be read as a file, whoever runs the program.
+        const std::string unreadable = cab.Env().Dir().Path() + "drop/photos.d";
+        QVERIFY(ForceDirectories(unreadable));
+        const std::string third = Source(cab, "Scan.JPG", "three");
+        bool shown = false;
+        WhileShown<TAddMultipleFilesForm>([&](TAddMultipleFilesForm& d) {
+            shown = true;
+            QCOMPARE(d.lbFiles->count(), 3);
+            QCOMPARE(d.lbFiles->item(1)->text(), S(unreadable));
+            d.cbDeleteOriginal->setChecked(true);
+            cab.Env().Ui().AnswerConfirm(true);
+            ClickButton(d, "BitBtn1");
+        });
+        // Dropped on the tree, the files still go to the selected folder.
+        QVERIFY(DropFiles(form.tvCabinet->viewport(), {first, unreadable, third}));
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(Number("select count(*) from document"), 2);
+        QCOMPARE(cab.Env().Ui().Calls("ShowError"),
+                 std::vector<std::string> {"ShowError(Ouch...|Could not add file \"" + unreadable +
+                                           "\" to the cabinet. :-()"});
+        QCOMPARE(S(Text("select group_concat(folder_id || ':' || name, ' ') from (select * from document order by id)")),
+                 QString("2:x.bak.pdf 2:Scan"));
+        // The stored files' sources go; the one that failed stays.
+        QVERIFY(!PathExists(first) && !PathExists(third));
+        QVERIFY(DirectoryExists(unreadable));
+        QCOMPARE(ListedNames(form), (QStringList {"Scan", "x.bak.pdf"}));
+    }
+
+    void LinkedFilesAreLeftWhereTheyLie()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set compress=1 where id=1");
+        form.LoadTree();
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string a = Source(cab, "a.txt", "a");
+        const std::string b = Source(cab, "b.txt", "b");
+        WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) {
+            QVERIFY(d.cbCompress->isChecked());
+            d.cbLink->click();
+            QVERIFY(!d.cbCompress->isChecked() && !d.cbDeleteOriginal->isEnabled());
+            ClickButton(d, "BitBtn1");
+        });
+        QVERIFY(DropFiles(form.vtFiles->viewport(), {a, b}));
+        QTRY_COMPARE(Number("select count(*) from document"), 2);
+        QCOMPARE(S(Text("select group_concat(link || compressed, ' ') from document")), QString("10 10"));
+        QVERIFY(ListFilesByMask(GetFolderDirName(1), "*").empty());
+        QVERIFY(PathExists(a) && PathExists(b));
+    }
+
+    void CancelAddsNothingAndADragWithoutFilesIsRefused()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        QVERIFY(form.SelectFolderByID(1));
+        bool shown = false;
+        WhileShown<TAddMultipleFilesForm>([&](TAddMultipleFilesForm& d) {
+            shown = true;
+            ClickButton(d, "BitBtn2");
+        });
+        QVERIFY(DropFiles(form.vtFiles->viewport(), {Source(cab, "a.txt", "a"), Source(cab, "b.txt", "b")}));
+        QTRY_VERIFY(shown);
+        QTest::qWait(10);
+        QCOMPARE(Number("select count(*) from document"), 0);
+
+        QMimeData text;
+        text.setText("just some words");
+        QVERIFY(!Drop(form.vtFiles->viewport(), text));
+        QMimeData web;
+        web.setUrls({QUrl("https://example.invalid/file.pdf")});
+        QVERIFY(!Drop(form.vtFiles->viewport(), web));
+    }
+};
+
+BORVIK_FRONTEND_SUITE(DroppedFilesTest);
+
+#include "DroppedFilesTest.moc"
