@@ -8,20 +8,21 @@ namespace borvik::zar_detail {
 
 namespace {
 
-constexpr std::size_t kChunkSize = 256 * 1024;
-constexpr std::size_t kChunkCount = 4;
 constexpr std::size_t kStageSize = 64 * 1024;
 
 }  // namespace
 
-StreamingMd5::StreamingMd5(bool background) : background_(background)
+StreamingMd5::StreamingMd5(bool background, std::size_t chunkSize, std::size_t chunkCount) : background_(background)
 {
     if (!background_)
         return;
-    chunks_.resize(kChunkCount);
-    for (auto& chunk : chunks_)
-        chunk.bytes.resize(kChunkSize);
-    for (std::size_t i = 1; i < kChunkCount; ++i)
+    chunkCount = std::max<std::size_t>(chunkCount, 2);
+    chunks_.resize(chunkCount);
+    for (auto& chunk : chunks_) {
+        chunk.size = std::max<std::size_t>(chunkSize, 1);
+        chunk.bytes.reset(new std::uint8_t[chunk.size]);
+    }
+    for (std::size_t i = 1; i < chunkCount; ++i)
         free_.push_back(i);
     filling_ = 0;
     try {
@@ -62,14 +63,20 @@ void StreamingMd5::Run()
             index = queued_.front();
         }
         Chunk& chunk = chunks_[index];
+        std::exception_ptr failed;
         try {
-            if (!failure_)
-                md5_.Update(chunk.bytes.data(), chunk.used);
+            if (!failure_) {
+                md5_.Update(chunk.bytes.get(), chunk.used);
+                if (forward_)
+                    forward_->WriteBuffer(chunk.bytes.get(), chunk.used);
+            }
         } catch (...) {
-            failure_ = std::current_exception();
+            failed = std::current_exception();
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (failed)
+                failure_ = failed;
             queued_.pop_front();
             chunk.used = 0;
             free_.push_back(index);
@@ -87,22 +94,26 @@ void StreamingMd5::Queue()
     changed_.wait(lock, [this] { return !free_.empty(); });
     filling_ = free_.back();
     free_.pop_back();
+    if (failure_)
+        std::rethrow_exception(failure_);  // no use producing more
 }
 
 void StreamingMd5::Update(const std::uint8_t* data, std::size_t count)
 {
     if (!background_) {
         md5_.Update(data, count);
+        if (forward_)
+            forward_->WriteBuffer(data, count);
         return;
     }
     while (count > 0) {
         Chunk& chunk = chunks_[filling_];
-        std::size_t step = std::min(count, chunk.bytes.size() - chunk.used);
-        std::memcpy(chunk.bytes.data() + chunk.used, data, step);
+        std::size_t step = std::min(count, chunk.size - chunk.used);
+        std::memcpy(chunk.bytes.get() + chunk.used, data, step);
         chunk.used += step;
         data += step;
         count -= step;
-        if (chunk.used == chunk.bytes.size())
+        if (chunk.used == chunk.size)
             Queue();
     }
 }
@@ -116,19 +127,21 @@ std::uint8_t* StreamingMd5::Stage(std::size_t& capacity)
         return stage_.data();
     }
     Chunk& chunk = chunks_[filling_];
-    capacity = chunk.bytes.size() - chunk.used;
-    return chunk.bytes.data() + chunk.used;
+    capacity = chunk.size - chunk.used;
+    return chunk.bytes.get() + chunk.used;
 }
 
 void StreamingMd5::Commit(std::size_t count)
 {
     if (!background_) {
         md5_.Update(stage_.data(), count);
+        if (forward_)
+            forward_->WriteBuffer(stage_.data(), count);
         return;
     }
     Chunk& chunk = chunks_[filling_];
     chunk.used += count;
-    if (chunk.used == chunk.bytes.size())
+    if (chunk.used == chunk.size)
         Queue();
 }
 

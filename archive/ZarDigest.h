@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Md5.h"
+#include "platform/Stream.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,19 +17,28 @@ namespace borvik::zar_detail {
 
 // MD5 of bytes as they are produced. For large content the digest runs on a
 // helper thread, beside the zlib work on the caller's thread, so that
-// unpacking a large entry costs little more than inflating it. Nothing the
-// caller sees changes: the events still run on the caller's thread.
+// unpacking a large entry costs little more than inflating it. The events
+// still run on the caller's thread.
 // Below this many bytes a helper thread for the digest is not worth starting.
 constexpr std::uint64_t kBackgroundDigestFrom = 256 * 1024;
+constexpr std::size_t kDigestChunk = 256 * 1024;
 
 class StreamingMd5 {
 public:
-    explicit StreamingMd5(bool background);
+    // `chunkSize` bytes go to the helper at a time, with `chunkCount` chunks
+    // in turn so that neither side waits for the other.
+    explicit StreamingMd5(bool background, std::size_t chunkSize = kDigestChunk, std::size_t chunkCount = 4);
     ~StreamingMd5();
     StreamingMd5(const StreamingMd5&) = delete;
     StreamingMd5& operator=(const StreamingMd5&) = delete;
 
     void Update(const std::uint8_t* data, std::size_t count);
+
+    // From now on every byte, once digested, is also written to `target`, in
+    // order; with a helper thread the writes happen there, beside the work
+    // on the caller's thread, which must leave `target` alone until Final.
+    // A failed write is raised on the caller's thread, at the latest by Final.
+    void ForwardTo(Stream& target) { forward_ = &target; }
 
     // Room for the caller to produce bytes in place, saving a copy: fill up
     // to `capacity` bytes at the answer, then Commit how many were filled.
@@ -39,7 +50,8 @@ public:
 
 private:
     struct Chunk {
-        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<std::uint8_t[]> bytes;  // filled before it is read: no need to clear it
+        std::size_t size = 0;
         std::size_t used = 0;
     };
 
@@ -48,6 +60,7 @@ private:
     void Stop();
 
     Md5 md5_;
+    Stream* forward_ = nullptr;
     bool background_;
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> stage_;  // for Stage when digesting directly

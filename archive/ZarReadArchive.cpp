@@ -12,6 +12,9 @@ namespace borvik {
 
 namespace {
 
+constexpr std::size_t kEntryDigestChunk = std::size_t {1} << 20;
+constexpr std::size_t kEntryDigestChunks = 8;
+
 const char* const kCorruptToc = "corrupted table of contents";
 const char* const kCorruptFile = "corrupt file or not a correct file type";
 
@@ -78,7 +81,7 @@ void TZarReadArchive::ReadTOC()
 
     // TocLength was checked against the stream size above when positive, so this cannot overflow.
     const std::int64_t offset = static_cast<std::int64_t>(ZAR_HEADER_SIZE) + FHeader.TocLength;
-    const std::vector<std::uint8_t>& bytes = table.Bytes();
+    const ByteBuffer& bytes = table.Bytes();
     const std::uint8_t* const begin = bytes.data();
     const std::uint8_t* const finish = begin + bytes.size();
     const std::uint8_t* cursor = begin;
@@ -141,7 +144,9 @@ void TZarReadArchive::ExtractFileToStream(std::int32_t index, Stream& destinatio
         onStep = [this](std::int64_t size, std::int64_t position) { FOnExtract(*this, size, position); };
     // The digest is taken of the bytes as they are written to the destination,
     // which from position 0 of an emptied stream is its whole content.
-    zar_detail::StreamingMd5 digest(packed.Size() >= zar_detail::kBackgroundDigestFrom);
+    // Inflating outruns the digest in places: chunks enough that it never waits.
+    zar_detail::StreamingMd5 digest(packed.Size() >= zar_detail::kBackgroundDigestFrom, kEntryDigestChunk,
+                                    kEntryDigestChunks);
     zar_detail::InflateLoop(packed, destination, onStep, &digest);
     const Md5Digest found = digest.Final();
     if (found != entry.MD5Sum)

@@ -20,6 +20,13 @@ std::size_t StreamWindow::Read(void* buffer, std::size_t count)
     return got;
 }
 
+const std::uint8_t* StreamWindow::ReadSpan(std::size_t& count)
+{
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, position_ < length_ ? length_ - position_ : 0));
+    base_.Seek(start_ + position_);
+    return base_.ReadSpan(count);
+}
+
 std::size_t StreamWindow::Write(const void*, std::size_t)
 {
     throw StreamError("Stream write error");

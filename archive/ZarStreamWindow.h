@@ -19,6 +19,8 @@ public:
     void Seek(std::uint64_t position) override { position_ = position; }
     std::uint64_t Size() const override { return length_; }
     void SetSize(std::uint64_t size) override;
+    const std::uint8_t* ReadSpan(std::size_t& count) override;
+    std::size_t PreferredPiece() const override { return base_.PreferredPiece(); }
 
 private:
     Stream& base_;

@@ -65,18 +65,18 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
     // The input is read in large blocks and handed to deflate in 1024-byte
     // steps. Without a progress handler nobody can tell the steps apart, and
     // deflate's output does not depend on them, so whole blocks go at once.
-    std::vector<std::uint8_t> block(kReadBlock);
+    std::vector<std::uint8_t> block(std::max(kReadBlock, input.PreferredPiece()));
     std::size_t blockLength = 0;
     std::size_t blockUsed = 0;
     std::uint64_t consumed = 0;
-    const std::size_t stepSize = onStep ? MAX_IN_BUF_SIZE : kReadBlock;
+    const std::size_t stepSize = onStep ? MAX_IN_BUF_SIZE : block.size();
     std::vector<std::uint8_t> outBuffer(onStep ? MAX_OUT_BUF_SIZE : kReadBlock);
     std::uint8_t* out = outBuffer.data();
     const std::size_t outSize = outBuffer.size();
 
     while (consumed < size) {
         if (blockUsed == blockLength) {
-            auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, size - consumed));
+            auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - consumed));
             blockLength = input.ReadUpTo(block.data(), wanted);
             blockUsed = 0;
             if (blockLength < wanted)
@@ -119,9 +119,6 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
 {
     InflateState state;
     z_stream& z = state.z;
-    // Without a progress handler nobody can tell the steps apart, so the
-    // input goes to inflate in larger steps, which is quicker.
-    std::vector<std::uint8_t> in(onStep ? MAX_IN_BUF_SIZE : kReadBlock);
     // Inflated bytes gather in a staging area and go out in large writes;
     // zlib's answers and the steps through the input stay the same. With a
     // digest the area is the digest's own, so the bytes are not copied for it.
@@ -132,10 +129,16 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
         stage = digest->Stage(capacity);
     std::size_t filled = 0;
     std::int64_t written = 0;
+    // Without a progress handler, which must see the output as it grows, the
+    // digest's helper writes the output too, beside the inflating.
+    const bool forwarded = digest != nullptr && !onStep;
+    if (forwarded)
+        digest->ForwardTo(output);
     auto flushOut = [&] {
         if (filled == 0)
             return;
-        output.WriteBuffer(stage, filled);
+        if (!forwarded)
+            output.WriteBuffer(stage, filled);
         written += static_cast<std::int64_t>(filled);
         if (digest) {
             digest->Commit(filled);
@@ -143,17 +146,8 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
         }
         filled = 0;
     };
-
-    input.Seek(0);
-    const std::uint64_t size = input.Size();
-    while (input.Position() < size) {
-        std::size_t got = input.ReadUpTo(in.data(), in.size());
-        if (got == 0)
-            throw StreamError("Stream read error");
-        z.next_in = in.data();
-        z.avail_in = static_cast<uInt>(got);
-        int flush = input.Position() >= size ? Z_FINISH : Z_SYNC_FLUSH;
-
+    // Hands inflate what it has of the input; answers its last return value.
+    auto inflateAll = [&](int flush) {
         int rc = Z_OK;
         do {
             if (filled == capacity)
@@ -163,7 +157,40 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
             rc = inflate(&z, flush);
             filled = capacity - z.avail_out;
         } while (rc != Z_STREAM_END && z.avail_out == 0);
+        return rc;
+    };
 
+    input.Seek(0);
+    const std::uint64_t size = input.Size();
+    // Without a progress handler nobody can tell the steps apart, so the
+    // input goes to inflate in larger steps, straight from the stream's own
+    // memory where it has some. Inflate's output does not depend on the steps.
+    std::size_t direct = onStep ? 0 : static_cast<std::size_t>(size);
+    const std::uint8_t* span = direct > 0 ? input.ReadSpan(direct) : nullptr;
+    if (span != nullptr && direct == size) {
+        constexpr std::size_t kMaxStep = std::size_t {1} << 30;  // what one call of inflate may be handed
+        for (std::size_t done = 0; done < direct;) {
+            const std::size_t step = std::min(kMaxStep, direct - done);
+            z.next_in = const_cast<std::uint8_t*>(span + done);
+            z.avail_in = static_cast<uInt>(step);
+            done += step;
+            const int rc = inflateAll(done == direct ? Z_FINISH : Z_SYNC_FLUSH);
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                break;
+        }
+        input.Seek(size);
+        flushOut();
+        return written;
+    }
+
+    std::vector<std::uint8_t> in(onStep ? MAX_IN_BUF_SIZE : std::max(kReadBlock, input.PreferredPiece()));
+    while (input.Position() < size) {
+        std::size_t got = input.ReadUpTo(in.data(), in.size());
+        if (got == 0)
+            throw StreamError("Stream read error");
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(got);
+        const int rc = inflateAll(input.Position() >= size ? Z_FINISH : Z_SYNC_FLUSH);
         if (onStep) {
             flushOut();  // a progress handler sees everything inflated so far
             onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(input.Position()));

@@ -39,7 +39,9 @@ struct DeflateResult {
 DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep, std::int64_t limit);
 
 // The inflate loop shared by ExtractStream and the reader; `digest`, when
-// given, receives every byte written to the output.
+// given, receives every byte written to the output, and without a progress
+// handler writes the output itself: its Final must follow before the output
+// is complete.
 std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest = nullptr);
 
 }  // namespace zar_detail

@@ -1,5 +1,6 @@
-# Throughput and peak heap of the archive writer and reader on a 64 MiB buffer,
-# against zlib's one-shot compress2 and uncompress at level 6; prints the ratios.
+# The archive writer and reader against zlib's one-shot compress2 and
+# uncompress on the same 64 MiB, in interleaved pairs; prints the median
+# ratios and the peak memory of each as a multiple of its output.
 add_executable(archive_bench ${CMAKE_CURRENT_LIST_DIR}/archive_bench.cpp)
 target_link_libraries(archive_bench PRIVATE archive ZLIB::ZLIB benchmark::benchmark)
 borvik_warnings(archive_bench)

@@ -1,68 +1,35 @@
-// The archive writer and reader against zlib's one-shot calls on the same
-// 64 MiB buffer of mixed data. Run: build/bench/archive_bench
-// At the end it prints writer/compress2 and reader/uncompress throughput
-// ratios and the peak heap of each of ours as a multiple of the input size.
+// Run: build-dir/bench/archive_bench
+// The archive writer and reader against zlib's one-shot compress2 and
+// uncompress at the same level, on the same 64 MiB of mixed data, in
+// interleaved pairs (ours, zlib, ours, zlib...). Both sides write into output
+// memory kept from one call to the next; what each side makes is checked (the
+// archive is read back by zlib, the unpacked bytes compared with the input).
+// The table at the end gives our throughput as a fraction of zlib's (median,
+// smallest and largest pair) and, for one more call of each with fresh output
+// memory, how far the resident memory rose, as a multiple of the output.
 
 #include "archive/zarchive.h"
+#include "bench/BenchPairs.h"
+#include "bench/PeakMemory.h"
 #include "platform/FileUtils.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <memory>
-#include <new>
+#include <cstring>
 #include <random>
 #include <string>
 #include <unistd.h>
-
-// ---- heap accounting: every operator new is counted, so a run's peak is known ----
-
-namespace {
-
-std::atomic<std::int64_t> g_live {0};
-std::atomic<std::int64_t> g_peak {0};
-constexpr std::size_t kHeader = 16;
-
-void* CountedAlloc(std::size_t size)
-{
-    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-    if (!block)
-        throw std::bad_alloc();
-    *reinterpret_cast<std::size_t*>(block) = size;
-    std::int64_t live = g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
-    std::int64_t peak = g_peak.load();
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-    }
-    return block + kHeader;
-}
-
-void CountedFree(void* pointer)
-{
-    if (!pointer)
-        return;
-    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
-    g_live.fetch_sub(static_cast<std::int64_t>(*reinterpret_cast<std::size_t*>(block)));
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* pointer) noexcept { CountedFree(pointer); }
-void operator delete[](void* pointer) noexcept { CountedFree(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { CountedFree(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { CountedFree(pointer); }
+#include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+namespace bench = borvik::bench;
 constexpr std::size_t kSize = 64u << 20;
+constexpr int kPairs = 9;
 
 // Text, structured records and a little noise, in 64 KiB stretches.
 const Bytes& Input()
@@ -115,167 +82,149 @@ std::string InputFile()
     return path;
 }
 
-const Bytes& Archive()
+void MakeArchive(borvik::MemoryStream& out)
 {
-    static const Bytes bytes = [] {
-        borvik::MemoryStream out;
-        borvik::TZarWriteArchive writer;
-        writer.SetStream(&out);
-        writer.InputFiles().Add(InputFile());
-        if (!writer.CreateArchive())
-            std::abort();
-        return out.TakeBytes();
-    }();
-    return bytes;
+    out.SetSize(0);
+    borvik::TZarWriteArchive writer;
+    writer.SetStream(&out);
+    writer.InputFiles().Add(InputFile());
+    if (!writer.CreateArchive())
+        std::abort();
 }
 
-std::map<std::string, double> g_peakRatio;
+struct Row {
+    std::string name;
+    bench::Pairs pairs;
+    double target;
+    double peakRatio;
+    double peakTarget;
+};
+std::vector<Row> g_rows;
 
-void BM_WriterCreateArchive(benchmark::State& state)
+void Report(benchmark::State& state, const char* name, const bench::Pairs& pairs, double target, double peak,
+            double peakTarget)
 {
-    const std::string path = InputFile();
-    std::int64_t peak = 0;
-    for (auto _ : state) {
-        std::int64_t before = g_live.load();
-        g_peak.store(before);
-        borvik::MemoryStream out;
-        borvik::TZarWriteArchive writer;
-        writer.SetStream(&out);
-        writer.InputFiles().Add(path);
-        benchmark::DoNotOptimize(writer.CreateArchive());
-        peak = std::max(peak, g_peak.load() - before);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-    state.counters["peak_heap_x_input"] = static_cast<double>(peak) / kSize;
-    g_peakRatio["writer"] = static_cast<double>(peak) / kSize;
+    const bench::Spread r = pairs.SpeedRatio();
+    state.counters["x_zlib_median"] = r.median;
+    state.counters["x_zlib_min"] = r.min;
+    state.counters["x_zlib_max"] = r.max;
+    state.counters["peak_x_output"] = peak;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+    g_rows.push_back({name, pairs, target, peak, peakTarget});
 }
 
-void BM_Compress2(benchmark::State& state)
+void Writer(benchmark::State& state)
 {
     const Bytes& input = Input();
-    Bytes out(compressBound(kSize));
-    for (auto _ : state) {
-        uLongf length = static_cast<uLongf>(out.size());
-        if (compress2(out.data(), &length, input.data(), kSize, 6) != Z_OK)
-            state.SkipWithError("compress2 failed");
-        benchmark::DoNotOptimize(length);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-}
-
-// Reused: the destination keeps its memory from one run to the next, as the
-// reused output buffer of BM_Uncompress does. Fresh: a new destination each run.
-void ReaderExtract(benchmark::State& state, bool reuse)
-{
-    borvik::MemoryStream archive(Archive());
-    borvik::MemoryStream reused;
-    std::int64_t peak = 0;
-    for (auto _ : state) {
-        std::int64_t before = g_live.load();
-        g_peak.store(before);
-        borvik::MemoryStream fresh;
-        borvik::MemoryStream& out = reuse ? reused : fresh;
-        borvik::TZarReadArchive reader(archive);
-        reader.ExtractFileToStream(0, out);
-        if (out.Size() != kSize)
-            state.SkipWithError("wrong size");
-        peak = std::max(peak, g_peak.load() - before);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-    state.counters["compressed_x_input"] = static_cast<double>(Archive().size()) / kSize;
-    if (!reuse) {
-        state.counters["peak_heap_x_input"] = static_cast<double>(peak) / kSize;
-        g_peakRatio["reader"] = static_cast<double>(peak) / kSize;
-    }
-}
-
-void BM_ReaderExtractReused(benchmark::State& state) { ReaderExtract(state, true); }
-void BM_ReaderExtractFresh(benchmark::State& state) { ReaderExtract(state, false); }
-
-const Bytes& Packed()
-{
-    static const Bytes packed = [] {
-        uLongf length = compressBound(kSize);
-        Bytes out(length);
-        if (compress2(out.data(), &length, Input().data(), kSize, 6) != Z_OK)
+    borvik::MemoryStream ours;
+    Bytes theirs(compressBound(kSize));
+    uLongf theirLength = 0;
+    auto bare = [&] {
+        theirLength = static_cast<uLongf>(theirs.size());
+        if (compress2(theirs.data(), &theirLength, input.data(), kSize, Z_DEFAULT_COMPRESSION) != Z_OK)
             std::abort();
-        out.resize(length);
-        return out;
-    }();
-    return packed;
-}
-
-void BM_UncompressReused(benchmark::State& state)
-{
-    const Bytes& packed = Packed();
-    Bytes out(kSize);
-    for (auto _ : state) {
-        uLongf length = kSize;
-        if (uncompress(out.data(), &length, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || length != kSize)
-            state.SkipWithError("uncompress failed");
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-}
-
-void BM_UncompressFresh(benchmark::State& state)
-{
-    const Bytes& packed = Packed();
-    for (auto _ : state) {
-        std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[kSize]);
-        uLongf length = kSize;
-        if (uncompress(out.get(), &length, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || length != kSize)
-            state.SkipWithError("uncompress failed");
-        benchmark::DoNotOptimize(out.get());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-}
-
-// Three repetitions each; the ratios use the best of them, which is the figure
-// least disturbed by whatever else the machine is doing.
-BENCHMARK(BM_WriterCreateArchive)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_ReaderExtractReused)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_UncompressReused)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_ReaderExtractFresh)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
-BENCHMARK(BM_UncompressFresh)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
-
-// Keeps each benchmark's best time per iteration to print the ratios after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    };
+    MakeArchive(ours);
+    bare();
+    // Check: zlib inflates the archive's entry to the input (a single entry
+    // lies behind the header and the table).
     {
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            auto [at, added] = seconds.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
-            if (!added)
-                at->second = std::min(at->second, run.GetAdjustedRealTime());
+        borvik::TZarReadArchive reader(ours);
+        const borvik::TTOCEntry entry = reader.GetTocEntry(0);
+        Bytes back(kSize);
+        uLongf length = kSize;
+        if (uncompress(back.data(), &length, ours.Memory() + entry.Position, static_cast<uLong>(entry.CompressedSize)) !=
+                Z_OK ||
+            length != kSize || back != input) {
+            state.SkipWithError("the archive does not hold the input");
+            return;
         }
-        ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
-};
+    bench::Pairs pairs;
+    for (auto _ : state) {
+        const double o = bench::TimeOf([&] { MakeArchive(ours); });
+        const double b = bench::TimeOf(bare);
+        pairs.Add(o, b);
+        state.SetIterationTime(o);
+    }
+    const double output = static_cast<double>(ours.Size());
+    ours.SetSize(0);
+    std::int64_t rise = 0;
+    {
+        const std::int64_t before = bench::RestartHighWaterMark();
+        borvik::MemoryStream fresh;
+        MakeArchive(fresh);
+        rise = bench::RiseSince(before);
+    }
+    Report(state, "writer / compress2", pairs, 0.95, static_cast<double>(rise) / output, 1.2);
+}
+
+void Reader(benchmark::State& state)
+{
+    const Bytes& input = Input();
+    borvik::MemoryStream archive;
+    MakeArchive(archive);
+    const borvik::TTOCEntry entry = borvik::TZarReadArchive(archive).GetTocEntry(0);
+    const std::uint8_t* packed = archive.Memory() + entry.Position;
+    const auto packedSize = static_cast<uLong>(entry.CompressedSize);
+
+    borvik::MemoryStream ours;
+    Bytes theirs(kSize);
+    auto oursCall = [&] {
+        borvik::TZarReadArchive reader(archive);
+        reader.ExtractFileToStream(0, ours);
+    };
+    auto bare = [&] {
+        uLongf length = kSize;
+        if (uncompress(theirs.data(), &length, packed, packedSize) != Z_OK || length != kSize)
+            std::abort();
+    };
+    oursCall();
+    bare();
+    if (ours.Bytes() != input || theirs != input) {
+        state.SkipWithError("unpacked bytes differ from the input");
+        return;
+    }
+    bench::Pairs pairs;
+    for (auto _ : state) {
+        const double o = bench::TimeOf(oursCall);
+        const double b = bench::TimeOf(bare);
+        pairs.Add(o, b);
+        state.SetIterationTime(o);
+    }
+    ours.SetSize(0);
+    std::int64_t rise = 0;
+    {
+        const std::int64_t before = bench::RestartHighWaterMark();
+        borvik::MemoryStream fresh;
+        borvik::TZarReadArchive reader(archive);
+        reader.ExtractFileToStream(0, fresh);
+        rise = bench::RiseSince(before);
+    }
+    Report(state, "reader / uncompress", pairs, 0.9, static_cast<double>(rise) / kSize, 1.2);
+}
+
+BENCHMARK(Writer)->Unit(benchmark::kMillisecond)->Iterations(kPairs)->UseManualTime();
+BENCHMARK(Reader)->Unit(benchmark::kMillisecond)->Iterations(kPairs)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* theirs) {
-        auto a = reporter.seconds.find(ours);
-        auto b = reporter.seconds.find(theirs);
-        return a == reporter.seconds.end() || b == reporter.seconds.end() ? 0.0 : b->second / a->second;
-    };
-    std::printf("\nwriter throughput / compress2:  %.3f (target >= 0.9)\n", ratio("BM_WriterCreateArchive", "BM_Compress2"));
-    std::printf("reader throughput / uncompress, output memory reused: %.3f (target >= 0.8)\n",
-                ratio("BM_ReaderExtractReused", "BM_UncompressReused"));
-    std::printf("reader throughput / uncompress, fresh output memory:  %.3f (target >= 0.8)\n",
-                ratio("BM_ReaderExtractFresh", "BM_UncompressFresh"));
-    for (const auto& [name, value] : g_peakRatio)
-        std::printf("%s peak heap: %.2f x input\n", name.c_str(), value);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nthroughput as a fraction of zlib's one-shot call, %d interleaved pairs of 64 MiB\n", kPairs);
+    std::printf("%-22s %7s %7s %7s %9s %9s %7s %12s %7s\n", "", "median", "min", "max", "ours ms", "zlib ms", "target",
+                "peak x out", "target");
+    for (const Row& row : g_rows) {
+        const bench::Spread r = row.pairs.SpeedRatio();
+        std::printf("%-22s %7.3f %7.3f %7.3f %9.1f %9.1f %7.2f %12.2f %7.2f\n", row.name.c_str(), r.median, r.min, r.max,
+                    row.pairs.Ours().median * 1e3, row.pairs.Bare().median * 1e3, row.target, row.peakRatio,
+                    row.peakTarget);
+    }
     ::unlink(InputFile().c_str());
     return 0;
 }

@@ -1,18 +1,23 @@
 // Run: build-dir/bench/cipher_bench
-// Measures EncryptStream and DecryptStream of a 64 MiB buffer (AES-256-CBC,
-// the document file form) against OpenSSL's EVP aes-256-cbc on the same
-// buffer, then prints our throughput as a fraction of OpenSSL's.
+// EncryptStream and DecryptStream of a 64 MiB memory stream (AES-256-CBC, the
+// document file form) against OpenSSL's EVP aes-256-cbc on the same bytes, in
+// interleaved pairs: ours, OpenSSL, ours, OpenSSL... Each pair gives our
+// throughput as a fraction of OpenSSL's; the table at the end shows the
+// median with the smallest and largest pair. Both sides write into output
+// memory they keep from one call to the next, and the outputs are compared
+// byte for byte.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchPairs.h"
 #include "cipher/Ciphers/rijndael.h"
 #include "cipher/Hashes/sha256.h"
 #include "platform/Stream.h"
@@ -23,11 +28,13 @@ using borvik::MemoryStream;
 using borvik::TCrypt_rijndael;
 using borvik::TCrypt_sha256;
 using Bytes = std::vector<std::uint8_t>;
+namespace bench = borvik::bench;
 
 constexpr std::size_t kSize = 64u << 20;
+constexpr int kPairs = 21;
 const std::string kPassPhrase = "benchmark pass phrase";
 
-const Bytes& Plain() {
+const Bytes& Data() {
     static const Bytes data = [] {
         Bytes b(kSize);
         std::mt19937_64 rng(42);
@@ -61,95 +68,86 @@ const KeyAndIv& DocumentKey() {
     return k;
 }
 
-void StreamBench(benchmark::State& state, bool encrypt, TCrypt_rijndael::BlockPath path) {
+struct Row {
+    std::string name;
+    bench::Pairs pairs;
+    double target;
+};
+std::vector<Row> g_rows;
+
+void Compare(benchmark::State& state, const char* name, bool encrypt, TCrypt_rijndael::BlockPath path, double target) {
     TCrypt_rijndael cipher;
     if (!cipher.SetPath(path)) {
         state.SkipWithError("no AES instructions on this CPU");
         return;
     }
     cipher.InitStr(kPassPhrase, TCrypt_sha256::Class());
-    MemoryStream in(Plain());
+    MemoryStream in(Data());
     MemoryStream out;
-    out.SetSize(kSize);  // the output is written over, never regrown
-    for (auto _ : state) {
+    out.SetSize(kSize);  // kept from call to call, as OpenSSL's output buffer is
+
+    const KeyAndIv& k = DocumentKey();
+    Bytes evpOut(kSize + 32);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+
+    auto ours = [&] {
         in.Seek(0);
         out.Seek(0);
         cipher.Reset();
         const std::uint32_t n = encrypt ? cipher.EncryptStream(in, out, kSize) : cipher.DecryptStream(in, out, kSize);
         benchmark::DoNotOptimize(n);
-        benchmark::DoNotOptimize(out.Memory());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
-}
-
-void OpenSslBench(benchmark::State& state, bool encrypt) {
-    const KeyAndIv& k = DocumentKey();
-    const Bytes& in = Plain();
-    Bytes out(kSize + 32);
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    for (auto _ : state) {
+    };
+    auto bare = [&] {
         EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k.key.data(), k.iv.data(), encrypt ? 1 : 0);
         EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
         int n = 0;
-        EVP_CipherUpdate(ctx.get(), out.data(), &n, in.data(), static_cast<int>(kSize));
+        EVP_CipherUpdate(ctx.get(), evpOut.data(), &n, Data().data(), static_cast<int>(kSize));
         benchmark::DoNotOptimize(n);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
-}
-
-// Five runs of each, reported as their median: the ratios compare medians, so
-// a burst of other work on the machine during one run does not decide them.
-using Path = TCrypt_rijndael::BlockPath;
-#define BORVIK_CIPHER_BENCH(...) \
-    BENCHMARK_CAPTURE(__VA_ARGS__)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)
-BORVIK_CIPHER_BENCH(StreamBench, EncryptStream, true, Path::AesNi);
-BORVIK_CIPHER_BENCH(OpenSslBench, OpenSslEncrypt, true);
-BORVIK_CIPHER_BENCH(StreamBench, DecryptStream, false, Path::AesNi);
-BORVIK_CIPHER_BENCH(OpenSslBench, OpenSslDecrypt, false);
-BORVIK_CIPHER_BENCH(StreamBench, EncryptStreamTable, true, Path::Table);
-BORVIK_CIPHER_BENCH(StreamBench, DecryptStreamTable, false, Path::Table);
-#undef BORVIK_CIPHER_BENCH
-
-// Keeps each benchmark's throughput for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && !run.error_occurred) rates[run.benchmark_name()] = it->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
-
-void PrintRatio(const RatioReporter& reporter, const char* label, const std::string& ours, const std::string& theirs) {
-    const auto a = reporter.rates.find(ours);
-    const auto b = reporter.rates.find(theirs);
-    if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0) {
-        std::printf("%s: not measured\n", label);
+    };
+    ours();  // one unrecorded pair: pages touched, caches warm
+    bare();
+    if (out.Size() != kSize || std::memcmp(out.Memory(), evpOut.data(), kSize) != 0) {
+        state.SkipWithError("the output differs from OpenSSL's");
         return;
     }
-    std::printf("%s: %.2f of OpenSSL (%.0f MB/s against %.0f MB/s)\n", label, a->second / b->second, a->second / 1e6,
-                b->second / 1e6);
+    bench::Pairs pairs;
+    for (auto _ : state) {
+        const double o = bench::TimeOf(ours);
+        const double b = bench::TimeOf(bare);
+        pairs.Add(o, b);
+        state.SetIterationTime(o);
+    }
+    const bench::Spread r = pairs.SpeedRatio();
+    state.counters["x_openssl_median"] = r.median;
+    state.counters["x_openssl_min"] = r.min;
+    state.counters["x_openssl_max"] = r.max;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+    g_rows.push_back({name, pairs, target});
 }
+
+using Path = TCrypt_rijndael::BlockPath;
+#define BORVIK_CIPHER_BENCH(label, ...) \
+    BENCHMARK_CAPTURE(Compare, label, #label, __VA_ARGS__)->Unit(benchmark::kMillisecond)->Iterations(kPairs)->UseManualTime()
+BORVIK_CIPHER_BENCH(EncryptStream, true, Path::AesNi, 0.9);
+BORVIK_CIPHER_BENCH(DecryptStream, false, Path::AesNi, 0.8);
+BORVIK_CIPHER_BENCH(EncryptStreamTable, true, Path::Table, 0.0);
+BORVIK_CIPHER_BENCH(DecryptStreamTable, false, Path::Table, 0.0);
+#undef BORVIK_CIPHER_BENCH
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n");
-    const std::string suffix = "/min_time:0.500/repeats:5_median";
-    const std::string openSslEncrypt = "OpenSslBench/OpenSslEncrypt" + suffix;
-    const std::string openSslDecrypt = "OpenSslBench/OpenSslDecrypt" + suffix;
-    PrintRatio(reporter, "EncryptStream AES-256-CBC", "StreamBench/EncryptStream" + suffix, openSslEncrypt);
-    PrintRatio(reporter, "DecryptStream AES-256-CBC", "StreamBench/DecryptStream" + suffix, openSslDecrypt);
-    PrintRatio(reporter, "EncryptStream, table path", "StreamBench/EncryptStreamTable" + suffix, openSslEncrypt);
-    PrintRatio(reporter, "DecryptStream, table path", "StreamBench/DecryptStreamTable" + suffix, openSslDecrypt);
+    std::printf("\nthroughput as a fraction of OpenSSL EVP, %d interleaved pairs of 64 MiB each\n", kPairs);
+    std::printf("%-22s %8s %8s %8s %10s %10s %8s\n", "", "median", "min", "max", "ours ms", "EVP ms", "target");
+    for (const Row& row : g_rows) {
+        const bench::Spread r = row.pairs.SpeedRatio();
+        std::printf("%-22s %8.2f %8.2f %8.2f %10.1f %10.1f %8s\n", row.name.c_str(), r.median, r.min, r.max,
+                    row.pairs.Ours().median * 1e3, row.pairs.Bare().median * 1e3,
+                    row.target > 0 ? (">= " + std::to_string(row.target).substr(0, 3)).c_str() : "-");
+    }
     return 0;
 }

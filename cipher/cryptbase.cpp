@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "cipher/base64.h"
@@ -136,23 +137,73 @@ std::string TCrypt_cipher::DecryptString(const std::string& Str) {
 
 namespace {
 
-// Reads, transforms in place and writes Size bytes in fixed chunks; answers the bytes read.
+// Reads, transforms and writes Size bytes; answers the bytes read. The work
+// is cut into whole 8192-byte chunks and a last piece, and the chaining runs
+// on from piece to piece, so the result is the same however large the pieces
+// are. Where a stream keeps its bytes in memory they are transformed where
+// they lie; files go in large pieces, other streams in 8192-byte chunks.
 template <class Transform>
 std::uint32_t TransformStream(Stream& InStream, Stream& OutStream, std::uint32_t Size, Transform transform) {
-    std::uint8_t buffer[kStreamChunk] = {};
-    WipeOnExit wipe(buffer, sizeof buffer, 0);
-    std::uint32_t total = 0;
-    auto chunk = [&](std::uint32_t want) {
-        // A stream may answer less than asked before its end (pipes, network file
-        // systems); fill the chunk so that no partial block lands mid-stream.
-        const auto n = static_cast<std::uint32_t>(InStream.ReadUpTo(buffer, want));
-        total += n;
-        transform(buffer, n);
-        // A short write would silently shorten the result: raise instead.
-        OutStream.WriteBuffer(buffer, n);
+    if (Size == 0) return 0;
+    const bool apart = &InStream != &OutStream;
+    const std::size_t piece = std::max<std::size_t>({kStreamChunk, InStream.PreferredPiece(), OutStream.PreferredPiece()});
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t bufferSize = 0;
+    auto Buffer = [&](std::size_t size) {
+        if (!buffer) {
+            buffer.reset(new std::uint8_t[size]);
+            bufferSize = size;
+        }
+        return buffer.get();
     };
-    for (std::uint32_t i = 0; i < Size / kStreamChunk; ++i) chunk(kStreamChunk);
-    if (Size % kStreamChunk != 0) chunk(Size % kStreamChunk);
+    struct Wipe {
+        std::unique_ptr<std::uint8_t[]>& buffer;
+        std::size_t& size;
+        ~Wipe() {
+            if (buffer) SecureFill(buffer.get(), size, 0);
+        }
+    } wipe{buffer, bufferSize};
+
+    // Straight from the input's own memory: one piece, everything there is.
+    std::size_t available = apart ? Size : 0;
+    if (const std::uint8_t* in = apart ? InStream.ReadSpan(available) : nullptr) {
+        const auto n = static_cast<std::uint32_t>(available);
+        InStream.Seek(InStream.Position() + n);
+        if (std::uint8_t* out = OutStream.WriteSpan(n)) {
+            transform(in, out, n);
+            OutStream.CommitWrite(n);
+            return n;
+        }
+        std::uint8_t* through = Buffer(piece);
+        for (std::uint32_t done = 0; done < n;) {
+            const auto step = static_cast<std::uint32_t>(std::min<std::size_t>(n - done, piece));
+            transform(in + done, through, step);
+            OutStream.WriteBuffer(through, step);
+            done += step;
+        }
+        return n;
+    }
+
+    std::uint32_t total = 0;
+    for (std::uint32_t left = Size; left > 0;) {
+        const auto want = static_cast<std::uint32_t>(std::min<std::size_t>(left, piece));
+        left -= want;
+        // A stream may answer less than asked before its end (pipes, network file
+        // systems); fill the piece so that no partial block lands mid-stream.
+        if (std::uint8_t* out = apart ? OutStream.WriteSpan(want) : nullptr) {
+            const auto n = static_cast<std::uint32_t>(InStream.ReadUpTo(out, want));
+            total += n;
+            transform(out, out, n);
+            OutStream.CommitWrite(n);
+            continue;
+        }
+        std::uint8_t* through = Buffer(piece);
+        const auto n = static_cast<std::uint32_t>(InStream.ReadUpTo(through, want));
+        total += n;
+        transform(through, through, n);
+        // A short write would silently shorten the result: raise instead.
+        OutStream.WriteBuffer(through, n);
+    }
     return total;
 }
 
@@ -160,12 +211,12 @@ std::uint32_t TransformStream(Stream& InStream, Stream& OutStream, std::uint32_t
 
 std::uint32_t TCrypt_cipher::EncryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size) {
     return TransformStream(InStream, OutStream, Size,
-                           [this](std::uint8_t* data, std::uint32_t n) { Encrypt(data, data, n); });
+                           [this](const std::uint8_t* in, std::uint8_t* out, std::uint32_t n) { Encrypt(in, out, n); });
 }
 
 std::uint32_t TCrypt_cipher::DecryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size) {
     return TransformStream(InStream, OutStream, Size,
-                           [this](std::uint8_t* data, std::uint32_t n) { Decrypt(data, data, n); });
+                           [this](const std::uint8_t* in, std::uint8_t* out, std::uint32_t n) { Decrypt(in, out, n); });
 }
 
 }  // namespace borvik

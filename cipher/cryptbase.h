@@ -162,10 +162,12 @@ public:
     virtual std::string EncryptString(const std::string& Str);
     virtual std::string DecryptString(const std::string& Str);
 
-    // Transform Size bytes from InStream's position into OutStream's position
-    // in chunks of 8192; answer the bytes read. The chaining runs on from
-    // chunk to chunk; a read that answers short is followed by another until
-    // the chunk is full or the stream ends.
+    // Transform Size bytes from InStream's position into OutStream's position;
+    // answer the bytes read. The bytes are those of 8192-byte chunks with the
+    // chaining running on from chunk to chunk; a read that answers short is
+    // followed by another until the chunk is full or the stream ends. Streams
+    // that keep their bytes in memory are transformed where they lie, files
+    // in pieces of many chunks (see Stream::ReadSpan and PreferredPiece).
     std::uint32_t EncryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size);
     std::uint32_t DecryptStream(Stream& InStream, Stream& OutStream, std::uint32_t Size);
 

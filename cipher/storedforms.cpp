@@ -51,6 +51,80 @@ std::uint64_t DecryptDocumentStream(const std::string& PassPhrase, Stream& In, S
     return InPortions(Size, [&](std::uint32_t n) { return cipher.DecryptStream(In, Out, n); });
 }
 
+struct DocumentCipherWriter::Cipher {
+    TCrypt_rijndael rijndael;
+};
+
+DocumentCipherWriter::DocumentCipherWriter(const std::string& PassPhrase, Direction direction, Stream& Out)
+    : cipher_(std::make_unique<Cipher>()), direction_(direction), out_(Out),
+      buffer_(std::max<std::size_t>(Out.PreferredPiece(), 64 * 1024)) {
+    KeyFor(cipher_->rijndael, PassPhrase);
+}
+
+DocumentCipherWriter::~DocumentCipherWriter() {
+    SecureFill(buffer_.data(), buffer_.size(), 0);
+    SecureFill(waiting_, sizeof waiting_, 0);
+}
+
+void DocumentCipherWriter::Transform(const std::uint8_t* in, std::uint8_t* out, std::uint32_t count) {
+    if (direction_ == Direction::Encrypt)
+        cipher_->rijndael.EncryptCBC(in, out, count);
+    else
+        cipher_->rijndael.DecryptCBC(in, out, count);
+}
+
+std::size_t DocumentCipherWriter::Read(void*, std::size_t) { throw StreamError("Stream read error"); }
+
+std::size_t DocumentCipherWriter::Write(const void* buffer, std::size_t count) {
+    if (finished_) throw StreamError("Stream write error");
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    std::size_t left = count;
+    constexpr std::size_t kBlock = 16;
+    // Whole blocks only, until Finish: the chaining runs on from write to write.
+    if (waitingCount_ > 0) {
+        const std::size_t take = std::min(left, kBlock - waitingCount_);
+        std::copy_n(in, take, waiting_ + waitingCount_);
+        waitingCount_ += take;
+        in += take;
+        left -= take;
+        if (waitingCount_ < kBlock) {
+            accepted_ += count;
+            return count;
+        }
+        Transform(waiting_, buffer_.data(), kBlock);
+        out_.WriteBuffer(buffer_.data(), kBlock);
+        waitingCount_ = 0;
+    }
+    while (left >= kBlock) {
+        const std::size_t step = std::min(left / kBlock * kBlock, buffer_.size());
+        Transform(in, buffer_.data(), static_cast<std::uint32_t>(step));
+        out_.WriteBuffer(buffer_.data(), step);
+        in += step;
+        left -= step;
+    }
+    std::copy_n(in, left, waiting_);
+    waitingCount_ = left;
+    accepted_ += count;
+    return count;
+}
+
+void DocumentCipherWriter::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (waitingCount_ == 0) return;
+    Transform(waiting_, buffer_.data(), static_cast<std::uint32_t>(waitingCount_));
+    out_.WriteBuffer(buffer_.data(), waitingCount_);
+    waitingCount_ = 0;
+}
+
+void DocumentCipherWriter::Seek(std::uint64_t position) {
+    if (position != accepted_) throw StreamError("Stream write error");
+}
+
+void DocumentCipherWriter::SetSize(std::uint64_t size) {
+    if (size != accepted_) throw StreamError("Stream write error");
+}
+
 std::vector<std::uint8_t> EncryptDocumentBytes(const std::string& PassPhrase, const std::vector<std::uint8_t>& Plain) {
     TCrypt_rijndael cipher;
     KeyFor(cipher, PassPhrase);

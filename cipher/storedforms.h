@@ -11,6 +11,7 @@
 // pass phrase, 8-bit CFB from E(0), then Base64.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,44 @@ inline constexpr char STRING_ENCRYPTION_KEY[] = "borvik5826403195728";
                                                   std::uint64_t Size);
 [[nodiscard]] std::uint64_t DecryptDocumentStream(const std::string& PassPhrase, Stream& In, Stream& Out,
                                                   std::uint64_t Size);
+
+// Encrypts or decrypts, in the document form, what is written to it, in
+// order, into another stream: the bytes EncryptDocumentStream
+// (DecryptDocumentStream) gives for all of it together. It moves forward
+// only. Finish after the last write; until then up to 15 bytes wait for the
+// rest of their block. Errors of the other stream pass unchanged.
+class DocumentCipherWriter : public Stream {
+public:
+    enum class Direction { Encrypt, Decrypt };
+
+    DocumentCipherWriter(const std::string& PassPhrase, Direction direction, Stream& Out);
+    ~DocumentCipherWriter() override;
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::uint64_t Position() const override { return accepted_; }
+    // Only the present end is a valid position and size.
+    void Seek(std::uint64_t position) override;
+    std::uint64_t Size() const override { return accepted_; }
+    void SetSize(std::uint64_t size) override;
+    std::size_t PreferredPiece() const override { return out_.PreferredPiece(); }
+
+    // Transforms the bytes still waiting for their block (the short last block).
+    void Finish();
+
+private:
+    void Transform(const std::uint8_t* in, std::uint8_t* out, std::uint32_t count);
+
+    struct Cipher;
+    std::unique_ptr<Cipher> cipher_;
+    Direction direction_;
+    Stream& out_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint8_t waiting_[16] = {};
+    std::size_t waitingCount_ = 0;
+    std::uint64_t accepted_ = 0;
+    bool finished_ = false;
+};
 
 // The same over bytes held in memory.
 [[nodiscard]] std::vector<std::uint8_t> EncryptDocumentBytes(const std::string& PassPhrase,

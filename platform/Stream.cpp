@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace borvik {
@@ -57,7 +58,7 @@ std::uint64_t Stream::CopyFrom(Stream& source, std::uint64_t count)
         source.Seek(0);
         count = source.Size();
     }
-    constexpr std::size_t chunk = 1 << 16;
+    const std::size_t chunk = std::max<std::size_t>({std::size_t {1} << 16, PreferredPiece(), source.PreferredPiece()});
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(count, chunk)));
     std::uint64_t left = count;
     while (left > 0) {
@@ -79,9 +80,67 @@ std::vector<std::uint8_t> Stream::ReadRest()
     return rest;
 }
 
+const std::uint8_t* Stream::ReadSpan(std::size_t& count)
+{
+    count = 0;
+    return nullptr;
+}
+
+std::uint8_t* Stream::WriteSpan(std::size_t /*count*/)
+{
+    return nullptr;
+}
+
+void Stream::CommitWrite(std::size_t /*count*/)
+{
+    throw StreamError("Stream write error");
+}
+
 // ---- MemoryStream ----
 
-MemoryStream::MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+MemoryStream::MemoryStream(std::vector<std::uint8_t> bytes)
+{
+    bytes_.ResizeUninitialized(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(bytes_.data(), bytes.data(), bytes.size());
+}
+
+bool MemoryStream::OffersSpans() const
+{
+    return typeid(*this) == typeid(MemoryStream);
+}
+
+const std::uint8_t* MemoryStream::ReadSpan(std::size_t& count)
+{
+    if (!OffersSpans()) {
+        count = 0;
+        return nullptr;
+    }
+    const std::uint64_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, available));
+    return bytes_.data() + std::min<std::uint64_t>(position_, bytes_.size());
+}
+
+std::uint8_t* MemoryStream::WriteSpan(std::size_t count)
+{
+    if (!OffersSpans())
+        return nullptr;
+    bytes_.ReserveToGrow(static_cast<std::size_t>(position_ + count));
+    return bytes_.data() + position_;
+}
+
+void MemoryStream::CommitWrite(std::size_t count)
+{
+    const std::uint64_t end = position_ + count;
+    if (end > bytes_.capacity())
+        throw StreamError("Stream write error");
+    if (end > bytes_.size()) {
+        if (position_ > bytes_.size())
+            std::memset(bytes_.data() + bytes_.size(), 0, static_cast<std::size_t>(position_ - bytes_.size()));
+        bytes_.ResizeUninitialized(static_cast<std::size_t>(end));
+    }
+    position_ = end;
+}
 
 std::size_t MemoryStream::Read(void* buffer, std::size_t count)
 {
@@ -100,8 +159,12 @@ std::size_t MemoryStream::Write(const void* buffer, std::size_t count)
     if (count == 0)
         return 0;
     std::uint64_t end = position_ + count;
-    if (end > bytes_.size())
-        bytes_.resize(static_cast<std::size_t>(end));
+    if (end > bytes_.size()) {
+        bytes_.ReserveToGrow(static_cast<std::size_t>(end));
+        if (position_ > bytes_.size())  // the gap reads as zeros
+            std::memset(bytes_.data() + bytes_.size(), 0, static_cast<std::size_t>(position_ - bytes_.size()));
+        bytes_.ResizeUninitialized(static_cast<std::size_t>(end));
+    }
     std::memcpy(bytes_.data() + position_, buffer, count);
     position_ = end;
     return count;
@@ -114,21 +177,24 @@ void MemoryStream::Seek(std::uint64_t position)
 
 void MemoryStream::SetSize(std::uint64_t size)
 {
-    bytes_.resize(static_cast<std::size_t>(size));
+    bytes_.Resize(static_cast<std::size_t>(size));
     if (position_ > size)
         position_ = size;
 }
 
 std::vector<std::uint8_t> MemoryStream::TakeBytes()
 {
+    std::vector<std::uint8_t> bytes = bytes_.ToVector();
+    bytes_.Release();
     position_ = 0;
-    return std::move(bytes_);
+    return bytes;
 }
 
 void MemoryStream::LoadFromFile(const std::string& path)
 {
     FileStream file(path, FileStream::Mode::OpenRead);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    ByteBuffer bytes;
+    bytes.ResizeUninitialized(static_cast<std::size_t>(file.Size()));
     if (!bytes.empty())
         file.ReadBuffer(bytes.data(), bytes.size());
     bytes_ = std::move(bytes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -48,10 +50,35 @@ public:
     // Everything from the current position to the end.
     std::vector<std::uint8_t> ReadRest();
 
+    // Direct access to memory the stream keeps itself, so that a caller can
+    // transform bytes where they lie rather than copy them through a buffer
+    // of its own. A stream without such memory answers nullptr, and so does
+    // a stream derived from one that has it: its own Read and Write may count
+    // or change what passes, so they must see every byte.
+    //
+    // The bytes a Read of `count` would answer, from the position; `count` is
+    // cut to what there is. Seek past them once they are used.
+    virtual const std::uint8_t* ReadSpan(std::size_t& count);
+    // Room for `count` bytes at the position. Nothing changes until
+    // CommitWrite(count) makes them part of the stream and moves the position
+    // past them. Any span answered earlier may move.
+    virtual std::uint8_t* WriteSpan(std::size_t count);
+    virtual void CommitWrite(std::size_t count);
+    // The size of the pieces a caller that copies through a buffer of its own
+    // should move: large for files, where each piece costs a system call.
+    // 0 when the stream has no preference.
+    virtual std::size_t PreferredPiece() const { return 0; }
+    // Whether bytes already written may be read back and written over (a
+    // file, memory); false for a stream that only moves forward.
+    virtual bool RandomAccess() const { return false; }
+
     Stream() = default;
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
 };
+
+// What a file-like stream prefers to move per call.
+constexpr std::size_t kFilePiece = std::size_t {1} << 20;
 
 // A stream held in memory.
 class MemoryStream : public Stream {
@@ -66,9 +93,15 @@ public:
     std::uint64_t Size() const override { return bytes_.size(); }
     void SetSize(std::uint64_t size) override;
 
+    const std::uint8_t* ReadSpan(std::size_t& count) override;
+    std::uint8_t* WriteSpan(std::size_t count) override;
+    void CommitWrite(std::size_t count) override;
+    bool RandomAccess() const override { return true; }
+
     std::uint8_t* Memory() { return bytes_.data(); }
     const std::uint8_t* Memory() const { return bytes_.data(); }
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    const ByteBuffer& Bytes() const { return bytes_; }
+    // The content, leaving the stream empty.
     std::vector<std::uint8_t> TakeBytes();
 
     // Replaces the content with the whole file; position 0.
@@ -77,7 +110,10 @@ public:
     void SaveToFile(const std::string& path) const;
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    // Spans bypass Read and Write, so a derived stream that overrides them gets none.
+    bool OffersSpans() const;
+
+    ByteBuffer bytes_;
     std::uint64_t position_ = 0;
 };
 
@@ -100,6 +136,10 @@ public:
     void Seek(std::uint64_t position) override;
     std::uint64_t Size() const override;
     void SetSize(std::uint64_t size) override;
+
+    // One piece is one system call: large pieces, few calls.
+    std::size_t PreferredPiece() const override { return kFilePiece; }
+    bool RandomAccess() const override { return true; }
 
     // Flushes the file's data to the disk.
     void Sync();

@@ -1,5 +1,6 @@
 #include "store/DocumentFiles.h"
 
+#include "cipher/storedforms.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeFile.h"
 #include "store/CabinetPaths.h"
@@ -25,11 +26,14 @@ SqliteConnection& Conn()
     return Shared().Connection;
 }
 
-// Encrypted first, compressed second, each on a storing temporary of its own.
-// The encryption reads the source and writes only the encrypted bytes, so no
-// plain copy of the document is ever put in the temporary directory; the
-// result reaches the body only through a fresh file renamed over it, so a
-// failure keeps the previous body whole.
+// Encrypted first, compressed second. The result reaches the body only
+// through a fresh file renamed over it, so a failure keeps the previous body
+// whole. Encrypting alone writes the encrypted bytes straight into that fresh
+// file, and compressing alone reads the source itself: neither puts a copy of
+// the document in the temporary directory. With both, the encrypted bytes
+// pass through a private storing temporary, which the container's entry is
+// named after; compressing alone names the entry after the storing temporary
+// it would have used.
 void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress)
 {
     if (!encrypt && !compress) {
@@ -38,43 +42,73 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     }
     if (encrypt)
         RequireDocumentKey(ENCRYPTION_KEY);
-    std::unique_ptr<StoringTemporary> encrypted;
-    std::unique_ptr<StoringTemporary> compressed;
-    std::string current = source;
-    if (encrypt) {
-        encrypted = std::make_unique<StoringTemporary>(kEncryptTempPrefix);
+    if (!compress) {
         ProgressScope progress("Please wait, encrypting file...", ProgressMaximum(source));
         UI().SetBusyCursor(true);
         WithMemoryGuard(source, [&] {
             FileStream in(source, FileStream::Mode::OpenRead);
-            CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, CheckedTransformSize(source, in.Size()),
-                         encrypted->File());
-            encrypted->Close();
+            const std::uint64_t size = CheckedTransformSize(source, in.Size());
+            ReplacementStream out(body);
+            CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, size, out);
+            out.Commit();
         });
-        current = encrypted->Path();
-    }
-    if (!compress) {
-        CopyFileTo(current, body);
         return;
     }
-    if (encrypted) {
+    std::unique_ptr<StoringTemporary> encrypted;
+    std::unique_ptr<StoringTemporary> compressed;
+    std::string input = source;
+    std::string entryName;
+    if (encrypt) {
+        encrypted = std::make_unique<StoringTemporary>(kEncryptTempPrefix);
+        {
+            ProgressScope progress("Please wait, encrypting file...", ProgressMaximum(source));
+            UI().SetBusyCursor(true);
+            WithMemoryGuard(source, [&] {
+                FileStream in(source, FileStream::Mode::OpenRead);
+                CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, CheckedTransformSize(source, in.Size()),
+                             encrypted->File());
+                encrypted->Close();
+            });
+        }
         compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix, *encrypted);
+        input = compressed->Path();
+        entryName = input;
     } else {
-        compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix);
-        compressed->CopyFrom(current);  // a copy of our own: the source's permissions stay out of the way
+        entryName = GetStoringTempName(SystemTempDir(), kCompressTempPrefix);
     }
-    ProgressScope progress("Please wait, compressing file...", ProgressMaximum(compressed->Path()));
-    WithMemoryGuard(compressed->Path(), [&] {
+    ProgressScope progress("Please wait, compressing file...", ProgressMaximum(input));
+    WithMemoryGuard(input, [&] {
         ReplacementStream out(body);
-        if (!CompressInto(compressed->Path(), out))
+        if (!CompressInto(input, entryName, out))
             throw StreamError("Unable to write to file \"" + body + "\"");
         out.Commit();
     });
 }
 
+// Writes the first entry of the container `body` to `target`, decrypted on
+// the way when `decrypt`, and sets `size` to its length; answers false when
+// the body holds no good container. A failed write is raised.
+bool UnpackWorkingCopy(Stream& body, const std::string& target, bool decrypt, std::uint64_t& size)
+{
+    ReplacementStream out(target);
+    std::unique_ptr<DocumentCipherWriter> plain;
+    if (decrypt)
+        plain = std::make_unique<DocumentCipherWriter>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Decrypt, out);
+    if (!ExtractFirstEntry(body, plain ? static_cast<Stream&>(*plain) : out)) {
+        if (out.WriteFailed())
+            throw StreamError("Unable to write to file \"" + target + "\"");
+        return false;
+    }
+    if (plain)
+        plain->Finish();
+    out.Commit();
+    size = out.Size();
+    return true;
+}
+
 // Decompressed first, decrypted second, straight from the body into the
-// working copy, which appears only once it is complete. A body that is no
-// container is taken as it is.
+// working copy, which appears only once it is complete and its container's
+// digest has been checked. A body that is no container is taken as it is.
 void MakeWorkingCopy(const std::string& source, const std::string& target, bool encrypted, bool compressed)
 {
     if (!encrypted && !compressed) {
@@ -84,29 +118,26 @@ void MakeWorkingCopy(const std::string& source, const std::string& target, bool 
     if (encrypted)
         RequireDocumentKey(ENCRYPTION_KEY);
     FileStream body(source, FileStream::Mode::OpenRead);
-    ChunkedMemoryStream content(kMaxTransformSize);
-    Stream* current = &body;
+    bool unpacked = false;
+    std::uint64_t size = body.Size();  // of what is decrypted
     if (compressed) {
         ProgressScope progress("Please wait, decompressing file...", static_cast<std::int64_t>(body.Size()));
         UI().SetBusyCursor(true);
-        if (ExtractFirstEntry(body, content))
-            current = &content;
+        WithMemoryGuard(target, [&] { unpacked = UnpackWorkingCopy(body, target, encrypted, size); });
     }
     if (encrypted) {
-        ProgressScope progress("Please wait, decrypting file...", static_cast<std::int64_t>(current->Size()));
+        // When the container was unpacked its content was decrypted on the way.
+        ProgressScope progress("Please wait, decrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
-        WithMemoryGuard(target, [&] {
-            const std::uint64_t size = CheckedTransformSize(target, current->Size());
-            current->Seek(0);
-            ReplacementStream out(target);
-            CipherStream(CipherDirection::Decrypt, ENCRYPTION_KEY, *current, size, out);
-            out.Commit();
-        });
-    } else if (current == &content) {
-        SafeFileWriter out(target);
-        content.WriteTo(out);
-        out.Commit();
-    } else {
+        if (!unpacked) {
+            WithMemoryGuard(target, [&] {
+                body.Seek(0);
+                ReplacementStream out(target);
+                CipherStream(CipherDirection::Decrypt, ENCRYPTION_KEY, body, CheckedTransformSize(target, size), out);
+                out.Commit();
+            });
+        }
+    } else if (!unpacked) {
         ExtractFileFromCabinet(source, target);
     }
 }

@@ -47,7 +47,7 @@ bool CompressFile(const std::string& FileName, SafeWriteTarget kind)
     bool made = false;
     WithMemoryGuard(FileName, [&] {
         ReplacementStream out(FileName, kind);
-        made = CompressInto(FileName, out);
+        made = CompressInto(FileName, FileName, out);
         if (made)
             out.Commit();
     });
@@ -59,13 +59,13 @@ bool DecompressFile(const std::string& FileName, SafeWriteTarget kind)
     ProgressScope progress("Please wait, decompressing file...", ProgressMaximum(FileName));
     UI().SetBusyCursor(true);
     try {
+        // The content goes straight to a fresh file, which replaces the
+        // container only once the whole entry has been checked.
         FileStream container(FileName, FileStream::Mode::OpenRead);
-        ChunkedMemoryStream content(kMaxTransformSize);
+        ReplacementStream content(FileName, kind);
         if (!ExtractFirstEntry(container, content))
             return false;
-        SafeFileWriter writer(FileName, kind);
-        content.WriteTo(writer);
-        writer.Commit();
+        content.Commit();
         return true;
     } catch (const std::exception&) {
         return false;  // any failure leaves the file as it was and is not reported

@@ -71,7 +71,7 @@ void CipherStream(CipherDirection direction, const std::string& Key, Stream& in,
         throw StreamError("Stream read error");
 }
 
-bool CompressInto(const std::string& FileName, Stream& out)
+bool CompressInto(const std::string& FileName, const std::string& EntryName, Stream& out)
 {
     {
         // The writer skips a missing input and would answer an empty container.
@@ -82,11 +82,11 @@ bool CompressInto(const std::string& FileName, Stream& out)
     writer.SetStream(&out);
     UI().SetBusyCursor(true);
     UI().ProcessEvents();
-    writer.InputFiles().Add(FileName);
+    writer.InputFiles().Add(FileName, EntryName);
     return writer.CreateArchive();
 }
 
-bool ExtractFirstEntry(Stream& container, ChunkedMemoryStream& content)
+bool ExtractFirstEntry(Stream& container, Stream& content)
 {
     try {
         if (container.Size() > kMaxTransformSize)

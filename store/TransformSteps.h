@@ -4,7 +4,6 @@
 // a working copy share.
 
 #include "platform/Stream.h"
-#include "store/TransformStreams.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,12 +41,13 @@ void RequireDocumentKey(const std::string& Key);
 void CipherStream(CipherDirection direction, const std::string& Key, Stream& in, std::uint64_t size, Stream& out);
 
 // Sets the hourglass, lets waiting events run once, and builds the container
-// holding FileName as its one entry in `out` from its start. Answers what the
-// writer answers.
-[[nodiscard]] bool CompressInto(const std::string& FileName, Stream& out);
+// holding FileName as its one entry in `out` from its start, the entry named
+// after EntryName. Answers what the writer answers.
+[[nodiscard]] bool CompressInto(const std::string& FileName, const std::string& EntryName, Stream& out);
 
-// The content of the container's first entry, its digest checked; answers
-// false, whatever the reason, when there is none to be had.
-[[nodiscard]] bool ExtractFirstEntry(Stream& container, ChunkedMemoryStream& content);
+// Writes the content of the container's first entry to `content`, checking
+// its digest once all of it is written; answers false, whatever the reason,
+// when there is none to be had (the content then holds nothing of use).
+[[nodiscard]] bool ExtractFirstEntry(Stream& container, Stream& content);
 
 }  // namespace borvik

@@ -311,7 +311,7 @@ public:
 
 }  // namespace
 
-TEST(Storing, TemporariesArePrivateAndNeverHoldThePlainDocument)
+TEST(Storing, TemporariesArePrivateNeverHoldThePlainDocumentAndOnlyBothTransformsNeedThem)
 {
     DocumentCabinet cab;
     std::mt19937 rng(12);
@@ -330,7 +330,9 @@ TEST(Storing, TemporariesArePrivateAndNeverHoldThePlainDocument)
             }
         };
         ASSERT_EQ(CopyDocumentToFolder(1, 1, cab.Outside("secret.txt"), f.encrypt, f.compress, false), "");
-        EXPECT_FALSE(seen.empty()) << Describe(f);
+        // One transform alone works from the source straight to the body; only
+        // both together pass the encrypted bytes through a temporary.
+        EXPECT_EQ(!seen.empty(), f.encrypt && f.compress) << Describe(f);
         for (const auto& [name, what] : seen) {
             EXPECT_EQ(what.first, 0600u) << name;
             if (f.encrypt && !what.second.empty()) {  // not yet filled when the step begins
