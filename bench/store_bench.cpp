@@ -1,281 +1,522 @@
-// Run: build-dir/bench/store_bench
-// Stores a 64 MiB file as a document body and makes a working copy of it
-// again, for each of the four flag combinations and for text-like and random
-// bytes, and runs the bare steps on the same bytes: two file copies flushed to
-// the disk (as every copy the program makes), OpenSSL AES-256-CBC one way and
-// back, zlib compress2 and uncompress, each on bytes already in memory. Prints the
-// ratio of the two times and the peak memory of one store and read-back as a
-// multiple of the file size.
+// Run: build-dir/bench/store_bench [--pairs=N] [google benchmark flags]
+//
+// Stores a file as a document body (CopyDocumentToFolder) and makes a working
+// copy of it again (GetTempFile), for each flag combination and for text-like
+// and random bytes, against the bare steps on the same file: read it, OpenSSL
+// AES-256-CBC, zlib compress2, write the result to a fresh file, flush it to
+// the disk and rename it over the body; then the same way back with
+// uncompress and the decryption. Both sides keep their buffers from one call
+// to the next.
+//
+// Each case runs in two processes of its own, one for our side and one for
+// the bare side, called in turn (ours, bare, ours, bare...) so that whatever
+// else the machine does weighs on both alike. After every call the working
+// copy is compared byte for byte with the source. The table at the end gives
+// the median of the pairs' time ratios with the smallest and largest, and the
+// peak memory of our process (its resident high-water mark over every call,
+// everything it holds included) as a multiple of the file size. A second
+// table gives the cost per MiB at 8, 64 and 256 MiB for one flag combination.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchPairs.h"
+#include "bench/PeakMemory.h"
 #include "platform/FileUtils.h"
-#include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/SharedState.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestCabinet.h"
 
 namespace {
 
+namespace bench = borvik::bench;
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::size_t kSize = 64u << 20;
+
 const char* const kKinds[] = {"text", "random"};
 const char* const kFlagNames[] = {"plain", "encrypted", "compressed", "encrypted+compressed"};
+int g_pairs = 7;
 
-Bytes MakeData(int kind)
+[[noreturn]] void Die(const std::string& what)
 {
-    Bytes b(kSize);
+    std::fprintf(stderr, "store_bench: %s\n", what.c_str());
+    std::exit(2);
+}
+
+// ---- files ----
+
+// The source: text-like words or random bytes, written in pieces so that the
+// parent never holds the file in memory.
+void WriteSource(const std::string& path, int kind, std::size_t size)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        Die("cannot write " + path);
     std::mt19937_64 rng(7);
-    if (kind == 1) {
-        for (auto& x : b)
-            x = static_cast<std::uint8_t>(rng());
-        return b;
-    }
     static const char* const words[] = {"cabinet ", "document ", "folder ", "the ", "of ", "and ", "tax ", "2024 ",
                                         "invoice ", "Borvik ", "\n", "report ", "a ", "version ", "Anna ", "total "};
+    Bytes piece(1 << 20);
     std::size_t at = 0;
-    while (at < b.size())
-        for (const char* w = words[rng() % 16]; *w && at < b.size(); ++w)
-            b[at++] = static_cast<std::uint8_t>(*w);
-    return b;
+    while (at < size) {
+        const std::size_t n = std::min(piece.size(), size - at);
+        std::size_t i = 0;
+        if (kind == 1) {
+            for (; i < n; ++i)
+                piece[i] = static_cast<std::uint8_t>(rng());
+        } else {
+            while (i < n)
+                for (const char* w = words[rng() % 16]; *w && i < n; ++w)
+                    piece[i++] = static_cast<std::uint8_t>(*w);
+        }
+        if (std::fwrite(piece.data(), 1, n, out) != n)
+            Die("cannot write " + path);
+        at += n;
+    }
+    std::fclose(out);
 }
 
-void WriteFile(const std::string& path, const Bytes& data)
+bool SameContent(const std::string& a, const std::string& b)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    FILE* fa = std::fopen(a.c_str(), "rb");
+    FILE* fb = std::fopen(b.c_str(), "rb");
+    bool same = fa && fb;
+    Bytes x(1 << 20);
+    Bytes y(1 << 20);
+    while (same) {
+        const std::size_t na = std::fread(x.data(), 1, x.size(), fa);
+        const std::size_t nb = std::fread(y.data(), 1, y.size(), fb);
+        same = na == nb && std::memcmp(x.data(), y.data(), na) == 0;
+        if (na == 0)
+            break;
+    }
+    if (fa)
+        std::fclose(fa);
+    if (fb)
+        std::fclose(fb);
+    return same;
 }
 
-Bytes ReadFile(const std::string& path)
+// ---- the bare steps ----
+
+void ReadWhole(const std::string& path, std::uint8_t* into, std::size_t size)
 {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    Bytes b(static_cast<std::size_t>(size > 0 ? size : 0));
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t done = 0;
-    while (done < b.size()) {
-        ssize_t n = ::pread(fd, b.data() + done, b.size() - done, static_cast<off_t>(done));
+    while (fd >= 0 && done < size) {
+        const ssize_t n = ::read(fd, into + done, size - done);
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    return b;
+    if (fd >= 0)
+        ::close(fd);
+    if (done != size)
+        Die("short read of " + path);
 }
 
-// The bare file copy: read and write in large steps, then flush to the disk.
-void BareCopy(const std::string& source, const std::string& target)
+std::size_t FileBytes(const std::string& path)
 {
-    int in = ::open(source.c_str(), O_RDONLY);
-    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got <= 0)
-            break;
-        if (::write(out, buffer.data(), static_cast<std::size_t>(got)) != got)
-            break;
-    }
-    ::fsync(out);
-    ::close(out);
-    ::close(in);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        Die("no file " + path);
+    return static_cast<std::size_t>(info.st_size);
 }
 
-Bytes BareCipher(const Bytes& in, bool encrypt)
-{
-    static const unsigned char key[32] = {1, 2, 3};
-    static const unsigned char iv[16] = {4, 5, 6};
-    Bytes out(in.size() + 32);
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    int n = 0;
-    EVP_CipherUpdate(ctx.get(), out.data(), &n, in.data(), static_cast<int>(in.size() / 16 * 16));
-    out.resize(in.size());
-    return out;
-}
+// What every replacing write of the program does: a fresh file beside the
+// target, flushed, renamed over it, the directory flushed.
+class BareReplace {
+public:
+    explicit BareReplace(std::string target) : target_(std::move(target)), fresh_(target_ + ".new")
+    {
+        fd_ = ::open(fresh_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            Die("cannot create " + fresh_);
+    }
+    void Write(const std::uint8_t* data, std::size_t count)
+    {
+        while (count > 0) {
+            const ssize_t n = ::write(fd_, data, count);
+            if (n <= 0)
+                Die("cannot write " + fresh_);
+            data += n;
+            count -= static_cast<std::size_t>(n);
+        }
+    }
+    void Commit()
+    {
+        ::fsync(fd_);
+        ::close(fd_);
+        ::rename(fresh_.c_str(), target_.c_str());
+        const std::string dir = target_.substr(0, target_.rfind('/'));
+        const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(d);
+        ::close(d);
+    }
 
-// A fresh cabinet for the whole run, with the document row the reads need.
-struct Setup {
-    borvik::test::TestCabinet cabinet;
-    std::string source;
-    std::map<int, Bytes> data;
-    Setup()
-    {
-        borvik::ENCRYPTION_KEY = "benchmark document pass phrase";
-        source = cabinet.Dir() / "source.bin";
-        cabinet.Exec("insert into document (id, folder_id, name, type) values (1, 1, 'Big', '.bin')");
-    }
-    const Bytes& Data(int kind)
-    {
-        auto it = data.find(kind);
-        if (it == data.end())
-            it = data.emplace(kind, MakeData(kind)).first;
-        return it->second;
-    }
+private:
+    std::string target_;
+    std::string fresh_;
+    int fd_ = -1;
 };
 
-Setup& TheSetup()
-{
-    static Setup setup;
-    return setup;
-}
-
-void PrepareSource(int kind, int flags)
-{
-    Setup& s = TheSetup();
-    WriteFile(s.source, s.Data(kind));
-    s.cabinet.Exec("update document set encrypted=" + std::to_string(flags & 1) +
-                   ", compressed=" + std::to_string((flags >> 1) & 1) + " where id=1");
-}
-
-bool StoreAndReadBack(int flags)
-{
-    const std::string error = borvik::CopyDocumentToFolder(1, 1, TheSetup().source, flags & 1, flags & 2, false);
-    if (!error.empty())
-        return false;
-    const std::string copy = borvik::GetTempFile(1, 0);
-    (void)borvik::DeleteFileIfExists(copy);
-    return true;
-}
-
-std::int64_t StatusKiB(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string wanted = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(wanted, 0) == 0)
-            return std::stoll(line.substr(wanted.size()));
-    return -1;
-}
-
-std::map<std::string, double> g_peak;
-
-void Store(benchmark::State& state)
-{
-    const int flags = static_cast<int>(state.range(0));
-    const int kind = static_cast<int>(state.range(1));
-    PrepareSource(kind, flags);
-    TheSetup().data.clear();  // the source bytes are not the store's memory
+class BareSide {
+public:
+    BareSide(std::string source, std::string dir, int flags)
+        : source_(std::move(source)), body_(dir + "/bare.body"), copy_(dir + "/bare.copy"), flags_(flags),
+          size_(FileBytes(source_)), plain_(size_), cipher_(size_), packed_(compressBound(size_)), piece_(1 << 20)
     {
-        // Peak memory of one store and read-back above what the process held
-        // before, with the memory earlier runs freed handed back first.
-        ::malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const std::int64_t before = StatusKiB("VmRSS");
-        if (!StoreAndReadBack(flags)) {
-            state.SkipWithError("storing failed");
+        // Every page touched once, as the store's memory is by its first call.
+        std::memset(plain_.data(), 0, plain_.size());
+        std::memset(cipher_.data(), 0, cipher_.size());
+        std::memset(packed_.data(), 0, packed_.size());
+        ctx_.reset(EVP_CIPHER_CTX_new());
+    }
+
+    void Call()
+    {
+        // Storing.
+        if (flags_ == 0) {
+            Copy(source_, body_);
+        } else {
+            ReadWhole(source_, plain_.data(), size_);
+            const std::uint8_t* current = plain_.data();
+            std::size_t length = size_;
+            if (flags_ & 1) {
+                Cipher(plain_.data(), cipher_.data(), size_, true);
+                current = cipher_.data();
+            }
+            if (flags_ & 2) {
+                uLongf packed = static_cast<uLongf>(packed_.size());
+                if (compress2(packed_.data(), &packed, current, length, Z_DEFAULT_COMPRESSION) != Z_OK)
+                    Die("compress2 failed");
+                current = packed_.data();
+                length = packed;
+            }
+            BareReplace body(body_);
+            body.Write(current, length);
+            body.Commit();
+        }
+        // Reading back.
+        if (flags_ == 0) {
+            Copy(body_, copy_);
             return;
         }
-        const double peak = static_cast<double>(StatusKiB("VmHWM") - before) * 1024.0 / kSize;
-        state.counters["peak_x_size"] = peak;
-        g_peak[std::string(kFlagNames[flags]) + "/" + kKinds[kind]] = peak;
+        const std::size_t stored = FileBytes(body_);
+        std::uint8_t* storedBytes = flags_ & 2 ? packed_.data() : cipher_.data();
+        ReadWhole(body_, storedBytes, stored);
+        const std::uint8_t* current = storedBytes;
+        if (flags_ & 2) {
+            std::uint8_t* into = flags_ & 1 ? cipher_.data() : plain_.data();
+            uLongf length = static_cast<uLongf>(size_);
+            if (uncompress(into, &length, storedBytes, stored) != Z_OK || length != size_)
+                Die("uncompress failed");
+            current = into;
+        }
+        if (flags_ & 1) {
+            Cipher(current, plain_.data(), size_, false);
+            current = plain_.data();
+        }
+        BareReplace copy(copy_);
+        copy.Write(current, size_);
+        copy.Commit();
     }
-    for (auto _ : state)
-        if (!StoreAndReadBack(flags))
-            state.SkipWithError("storing failed");
-    state.SetLabel(std::string(kFlagNames[flags]) + "/" + kKinds[kind]);
+
+    bool Verify() { return SameContent(source_, copy_); }
+    void Clean() { (void)borvik::DeleteFileIfExists(copy_); }
+
+private:
+    void Copy(const std::string& from, const std::string& to)
+    {
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        BareReplace out(to);
+        for (;;) {
+            const ssize_t n = ::read(in, piece_.data(), piece_.size());
+            if (n <= 0)
+                break;
+            out.Write(piece_.data(), static_cast<std::size_t>(n));
+        }
+        ::close(in);
+        out.Commit();
+    }
+
+    void Cipher(const std::uint8_t* in, std::uint8_t* out, std::size_t size, bool encrypt)
+    {
+        static const unsigned char key[32] = {1, 2, 3};
+        static const unsigned char iv[16] = {4, 5, 6};
+        EVP_CipherInit_ex(ctx_.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0);
+        EVP_CIPHER_CTX_set_padding(ctx_.get(), 0);
+        int n = 0;
+        // The sizes here are whole blocks: the document form's short last block never arises.
+        EVP_CipherUpdate(ctx_.get(), out, &n, in, static_cast<int>(size / 16 * 16));
+    }
+
+    struct CtxFree {
+        void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    };
+
+    std::string source_;
+    std::string body_;
+    std::string copy_;
+    int flags_;
+    std::size_t size_;
+    Bytes plain_;
+    Bytes cipher_;
+    Bytes packed_;
+    Bytes piece_;
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx_;
+};
+
+// ---- our side ----
+
+class StoreSide {
+public:
+    StoreSide(std::string source, int flags) : source_(std::move(source)), flags_(flags)
+    {
+        borvik::ENCRYPTION_KEY = "benchmark document pass phrase";
+        cabinet_.Exec("insert into document (id, folder_id, name, type, encrypted, compressed) values (1, 1, 'Big', "
+                      "'.bin', " +
+                      std::to_string(flags & 1) + ", " + std::to_string((flags >> 1) & 1) + ")");
+    }
+
+    void Call()
+    {
+        const std::string error = borvik::CopyDocumentToFolder(1, 1, source_, flags_ & 1, flags_ & 2, false);
+        if (!error.empty())
+            Die("storing failed: " + error);
+        copy_ = borvik::GetTempFile(1, 0);
+    }
+
+    bool Verify() { return SameContent(source_, copy_); }
+    void Clean()
+    {
+        (void)borvik::DeleteFileIfExists(copy_);
+        cabinet_.Ui().ClearLog();
+    }
+
+private:
+    borvik::test::TestCabinet cabinet_;
+    std::string source_;
+    std::string copy_;
+    int flags_;
+};
+
+// One side's process: each 'r' on standard input runs one call, then checks
+// the working copy, and answers "<seconds> <peak bytes>" or "error".
+template <class Side>
+int WorkerLoop(Side& side)
+{
+    char command = 0;
+    while (::read(0, &command, 1) == 1 && command == 'r') {
+        const double seconds = bench::TimeOf([&] { side.Call(); });
+        const bool same = side.Verify();
+        side.Clean();
+        const std::string answer = same ? std::to_string(seconds) + " " + std::to_string(bench::StatusBytes("VmHWM")) + "\n"
+                                        : std::string("error\n");
+        if (::write(1, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+            return 1;
+    }
+    return 0;
 }
 
-void Bare(benchmark::State& state)
+int RunWorker(const std::string& side, const std::string& source, const std::string& dir, int flags)
+{
+    if (side == "store") {
+        StoreSide store(source, flags);
+        return WorkerLoop(store);
+    }
+    BareSide bare(source, dir, flags);
+    return WorkerLoop(bare);
+}
+
+// ---- the parent ----
+
+class Worker {
+public:
+    Worker(const char* side, const std::string& source, const std::string& dir, int flags)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            Die("no pipe");
+        pid_ = ::fork();
+        if (pid_ < 0)
+            Die("no fork");
+        if (pid_ == 0) {
+            ::dup2(toChild[0], 0);
+            ::dup2(fromChild[1], 1);
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            const std::string flagText = std::to_string(flags);
+            const char* argv[] = {"store_bench", "--worker", side, source.c_str(), dir.c_str(), flagText.c_str(), nullptr};
+            ::execv("/proc/self/exe", const_cast<char* const*>(argv));
+            std::_Exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        to_ = toChild[1];
+        from_ = ::fdopen(fromChild[0], "r");
+    }
+    ~Worker()
+    {
+        ::close(to_);  // end of input ends the loop
+        std::fclose(from_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // One call; false when it failed or its working copy differed.
+    bool Run(double& seconds)
+    {
+        if (::write(to_, "r", 1) != 1)
+            return false;
+        char line[128] = {};
+        if (!std::fgets(line, sizeof line, from_))
+            return false;
+        long long peak = 0;
+        if (std::sscanf(line, "%lf %lld", &seconds, &peak) != 2)
+            return false;
+        peak_ = std::max<std::int64_t>(peak_, peak);
+        return true;
+    }
+    std::int64_t Peak() const { return peak_; }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    FILE* from_ = nullptr;
+    std::int64_t peak_ = 0;
+};
+
+struct Row {
+    std::string label;
+    std::size_t mib;
+    bench::Pairs pairs;
+    double peak;     // our process, x file size
+    double barePeak; // the bare process, x file size
+};
+std::vector<Row> g_rows;
+
+void Compare(benchmark::State& state)
 {
     const int flags = static_cast<int>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
-    PrepareSource(kind, flags);
-    const std::string body = TheSetup().cabinet.Dir() / "bare.body";
-    const std::string copy = TheSetup().cabinet.Dir() / "bare.copy";
-    for (auto _ : state) {
-        // Storing: a file copy, the encryption, the compression.
-        BareCopy(TheSetup().source, body);
-        state.PauseTiming();
-        Bytes current = ReadFile(TheSetup().source);
-        state.ResumeTiming();
-        if (flags & 1)
-            current = BareCipher(current, true);
-        if (flags & 2) {
-            Bytes packed(compressBound(current.size()));
-            uLongf packedSize = packed.size();
-            compress2(packed.data(), &packedSize, current.data(), current.size(), Z_DEFAULT_COMPRESSION);
-            packed.resize(packedSize);
-            current = std::move(packed);
-        }
-        // Reading back: a file copy, the decompression, the decryption.
-        BareCopy(body, copy);
-        if (flags & 2) {
-            Bytes unpacked(kSize);
-            uLongf unpackedSize = unpacked.size();
-            uncompress(unpacked.data(), &unpackedSize, current.data(), current.size());
-            current = std::move(unpacked);
-        }
-        if (flags & 1)
-            current = BareCipher(current, false);
-        benchmark::DoNotOptimize(current.data());
+    const auto mib = static_cast<std::size_t>(state.range(2));
+    const std::size_t size = mib << 20;
+    borvik::test::TempDir dir;
+    const std::string source = dir / "source.bin";
+    WriteSource(source, kind, size);
+    const std::string label = std::string(kFlagNames[flags]) + "/" + kKinds[kind];
+    bench::Pairs pairs;
+    double ours = 0;
+    double bare = 0;
+    Worker storeWorker("store", source, dir.Path(), flags);
+    Worker bareWorker("bare", source, dir.Path(), flags);
+    // One pair first, not counted: the page cache and both processes settle.
+    if (!storeWorker.Run(ours) || !bareWorker.Run(bare)) {
+        state.SkipWithError("a call failed or its working copy differs from the source");
+        return;
     }
-    state.SetLabel(std::string(kFlagNames[flags]) + "/" + kKinds[kind]);
+    for (auto _ : state) {
+        if (!storeWorker.Run(ours) || !bareWorker.Run(bare)) {
+            state.SkipWithError("a call failed or its working copy differs from the source");
+            return;
+        }
+        pairs.Add(ours, bare);
+        state.SetIterationTime(ours);
+    }
+    const bench::Spread r = pairs.TimeRatio();
+    state.counters["x_bare_median"] = r.median;
+    state.counters["x_bare_min"] = r.min;
+    state.counters["x_bare_max"] = r.max;
+    const double peak = static_cast<double>(storeWorker.Peak()) / static_cast<double>(size);
+    state.counters["peak_x_size"] = peak;
+    state.SetLabel(label + " " + std::to_string(mib) + " MiB");
+    g_rows.push_back({label, mib, pairs, peak, static_cast<double>(bareWorker.Peak()) / static_cast<double>(size)});
 }
 
-void Arguments(benchmark::internal::Benchmark* b)
+void Cases(benchmark::internal::Benchmark* b)
 {
     for (int kind = 0; kind < 2; ++kind)
         for (int flags = 0; flags < 4; ++flags)
-            b->Args({flags, kind});
+            b->Args({flags, kind, 64});
 }
 
-// The machine is shared, so each side keeps the best of three repetitions.
-double Fastest(const std::vector<double>& v)
+// Cost per MiB of one flag combination at three sizes.
+void Sizes(benchmark::internal::Benchmark* b)
 {
-    return *std::min_element(v.begin(), v.end());
+    for (int mib : {8, 64, 256})
+        b->Args({3, 0, mib});
 }
 
-BENCHMARK(Store)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)
-    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
-BENCHMARK(Bare)->Apply(Arguments)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)
-    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true);
+void Register()
+{
+    benchmark::RegisterBenchmark("StoreAndReadBack", Compare)
+        ->Apply(Cases)->Unit(benchmark::kMillisecond)->Iterations(g_pairs)->UseManualTime();
+    benchmark::RegisterBenchmark("CostPerMiB", Compare)
+        ->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(g_pairs)->UseManualTime();
+}
 
-// Keeps each run's time for the table printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports)
-            if (!run.error_occurred && run.aggregate_name == "min")
-                times[run.run_name.function_name][run.report_label] = run.GetAdjustedRealTime();
+void PrintTables()
+{
+    std::printf("\nstore + read back against the bare steps, %d interleaved pairs, each side in a process of its own\n",
+                g_pairs);
+    std::printf("%-28s %5s %7s %7s %7s %9s %9s %10s %10s\n", "", "MiB", "median", "min", "max", "ours ms", "bare ms",
+                "peak x size", "bare peak");
+    for (const Row& row : g_rows) {
+        const bench::Spread r = row.pairs.TimeRatio();
+        std::printf("%-28s %5zu %7.3f %7.3f %7.3f %9.0f %9.0f %10.2f %10.2f\n", row.label.c_str(), row.mib, r.median,
+                    r.min, r.max, row.pairs.Ours().median * 1e3, row.pairs.Bare().median * 1e3, row.peak,
+                    row.barePeak);
     }
-    std::map<std::string, std::map<std::string, double>> times;
-};
+    std::printf("\ncost per MiB (median call), encrypted+compressed/text\n%8s %12s %12s %8s\n", "MiB", "ours ms/MiB",
+                "bare ms/MiB", "ratio");
+    for (const Row& row : g_rows) {
+        if (row.label != "encrypted+compressed/text")
+            continue;
+        const double mib = static_cast<double>(row.mib);
+        std::printf("%8zu %12.2f %12.2f %8.3f\n", row.mib, row.pairs.Ours().median * 1e3 / mib,
+                    row.pairs.Bare().median * 1e3 / mib, row.pairs.TimeRatio().median);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-28s %10s %10s %8s %12s\n", "store + read back", "ours ms", "bare ms", "ratio", "peak x size");
-    for (const auto& [label, ours] : reporter.times["Store"]) {
-        const auto bare = reporter.times["Bare"].find(label);
-        if (bare == reporter.times["Bare"].end())
-            continue;
-        std::printf("%-28s %10.0f %10.0f %8.2f %12.2f\n", label.c_str(), ours, bare->second, ours / bare->second,
-                    g_peak[label]);
+    if (argc == 6 && std::string(argv[1]) == "--worker")
+        return RunWorker(argv[2], argv[3], argv[4], std::atoi(argv[5]));
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+            g_pairs = std::max(5, std::atoi(argv[i] + 8));
+        else
+            args.push_back(argv[i]);
     }
+    int count = static_cast<int>(args.size());
+    std::signal(SIGPIPE, SIG_IGN);
+    Register();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintTables();
     return 0;
 }

@@ -292,5 +292,53 @@ TEST(ZarWriteArchive, OpenFailureLeavesTheOutputUntouched)
     EXPECT_EQ(out.Bytes(), before);
 }
 
+// An empty output that can be written over is built in place; behind other
+// bytes the archive is built aside first. Both give the same bytes, and a
+// failure leaves an empty output empty.
+TEST(ZarWriteArchive, InPlaceAndAsideGiveTheSameArchiveAndAFailureLeavesNothing)
+{
+    test::TempDir dir;
+    const Bytes a = MakeBytes(300000, 16, true);
+    const Bytes b = MakeBytes(5000, 17, false);
+    WriteBytes(dir / "a", a);
+    WriteBytes(dir / "b", b);
+    auto build = [&](Stream& out) {
+        TZarWriteArchive writer;
+        writer.SetStream(&out);
+        writer.InputFiles().Add(dir / "a");
+        EXPECT_EQ(writer.InputFiles().Add(dir / "b", "/elsewhere/stored-b"), 1);
+        EXPECT_EQ(writer.InputFiles().GetFileName(1), dir / "b");
+        ASSERT_TRUE(writer.CreateArchive());
+    };
+    MemoryStream aside(MakeBytes(7, 18, false));
+    build(aside);
+    const Bytes reference(aside.Bytes().begin(), aside.Bytes().begin() + static_cast<std::ptrdiff_t>(aside.Position()));
+    const auto parsed = indep::ReadArchive(reference);
+    ASSERT_EQ(parsed.entries.size(), 2u);
+    EXPECT_EQ(parsed.entries[0].name, "a");
+    EXPECT_EQ(parsed.entries[1].name, "stored-b");
+    EXPECT_EQ(indep::ExtractEntry(reference, parsed, 0), a);
+    EXPECT_EQ(indep::ExtractEntry(reference, parsed, 1), b);
+
+    MemoryStream empty;
+    build(empty);
+    EXPECT_EQ(empty.Bytes(), reference);
+    EXPECT_EQ(empty.Position(), reference.size());
+    {
+        FileStream file(dir / "out.zar", FileStream::Mode::Create);
+        build(file);
+        EXPECT_EQ(file.Position(), reference.size());
+    }
+    EXPECT_EQ(ReadBytes(dir / "out.zar"), reference);
+
+    MemoryStream failed;
+    TZarWriteArchive writer;
+    writer.SetStream(&failed);
+    writer.InputFiles().Add(dir / "a");
+    writer.InputFiles().Add(std::string("bad\0name", 8));
+    EXPECT_THROW((void)writer.CreateArchive(), StreamError);
+    EXPECT_EQ(failed.Size(), 0u);
+}
+
 }  // namespace
 }  // namespace borvik

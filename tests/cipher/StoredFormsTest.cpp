@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "cipher/Ciphers/rijndael.h"
 #include "cipher/Hashes/sha256.h"
 #include "cipher/base64.h"
@@ -65,6 +67,84 @@ TEST(DocumentForm, MatchesTheReferenceAtEveryLength) {
         const Bytes opened = RefCipher("AES-256-CBC", key, RefAesBlock(key, Bytes(16, 0)),
                                        Bytes(expected.begin(), expected.begin() + static_cast<long>(whole)), false);
         EXPECT_EQ(opened, Bytes(plain.begin(), plain.begin() + static_cast<long>(whole))) << n;
+    }
+}
+
+// A stream that only answers Read and Write: no memory of its own to offer.
+class PlainStream : public MemoryStream {
+public:
+    using MemoryStream::MemoryStream;
+    std::size_t Read(void* buffer, std::size_t count) override { return MemoryStream::Read(buffer, count); }
+    std::size_t Write(const void* buffer, std::size_t count) override { return MemoryStream::Write(buffer, count); }
+};
+
+// Streams in memory are transformed where they lie, files in large pieces,
+// other streams in 8192-byte chunks: every pairing gives the same bytes,
+// also across the pieces' boundaries.
+TEST(DocumentForm, EveryPairingOfStreamKindsGivesTheSameBytes) {
+    test::TempDir dir;
+    std::mt19937 rng(150);
+    const std::string pass = "pairing phrase";
+    enum Kind { Memory, File, Plain };
+    const std::size_t piece = kFilePiece;
+    for (std::size_t n : {std::size_t{5}, std::size_t{8193}, piece - 3, piece + 17, 2 * piece + 8192 + 9}) {
+        const Bytes plain = test::RandomBytes(rng, n);
+        const Bytes expected = EncryptDocumentBytes(pass, plain);
+        for (Kind from : {Memory, File, Plain}) {
+            for (Kind to : {Memory, File, Plain}) {
+                for (bool encrypt : {true, false}) {
+                    const Bytes& input = encrypt ? plain : expected;
+                    auto make = [&](Kind kind, const std::string& name, const Bytes* bytes) -> std::unique_ptr<Stream> {
+                        if (kind == File) {
+                            auto file = std::make_unique<FileStream>(dir / name, FileStream::Mode::Create);
+                            if (bytes) {
+                                file->WriteBuffer(bytes->data(), bytes->size());
+                                file->Seek(0);
+                            }
+                            return file;
+                        }
+                        if (kind == Plain) return std::make_unique<PlainStream>(bytes ? *bytes : Bytes{});
+                        return std::make_unique<MemoryStream>(bytes ? *bytes : Bytes{});
+                    };
+                    auto in = make(from, "in", &input);
+                    auto out = make(to, "out", nullptr);
+                    const std::uint64_t done =
+                        encrypt ? EncryptDocumentStream(pass, *in, *out, n) : DecryptDocumentStream(pass, *in, *out, n);
+                    EXPECT_EQ(done, n);
+                    out->Seek(0);
+                    EXPECT_EQ(out->ReadRest(), encrypt ? expected : plain)
+                        << n << " from " << from << " to " << to << (encrypt ? " encrypting" : " decrypting");
+                }
+            }
+        }
+    }
+}
+
+// What is written in pieces of any size comes out as one transform of the whole.
+TEST(DocumentForm, TheWriterGivesTheSameBytesHoweverTheWritesAreCut) {
+    std::mt19937 rng(160);
+    const std::string pass = "writer phrase";
+    const Bytes plain = test::RandomBytes(rng, 3 * 65536 + 1000);
+    const Bytes expected = EncryptDocumentBytes(pass, plain);
+    for (std::size_t cut : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{33}, std::size_t{8192},
+                            std::size_t{70001}, plain.size()}) {
+        for (bool encrypt : {true, false}) {
+            const Bytes& input = encrypt ? plain : expected;
+            MemoryStream out;
+            DocumentCipherWriter writer(pass,
+                                        encrypt ? DocumentCipherWriter::Direction::Encrypt
+                                                : DocumentCipherWriter::Direction::Decrypt,
+                                        out);
+            writer.Seek(0);
+            writer.SetSize(0);
+            for (std::size_t at = 0; at < input.size(); at += cut)
+                writer.WriteBuffer(input.data() + at, std::min(cut, input.size() - at));
+            EXPECT_EQ(writer.Size(), input.size());
+            writer.Finish();
+            EXPECT_EQ(out.Bytes(), encrypt ? expected : plain) << cut << (encrypt ? " encrypting" : " decrypting");
+            EXPECT_THROW(writer.WriteBuffer("x", 1), StreamError);
+            EXPECT_THROW(writer.Seek(1), StreamError);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/FileUtils.h"
 #include "platform/Stream.h"
+#include "cipher/storedforms.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
@@ -452,4 +453,46 @@ TEST(WorkingCopies, AFileWrittenWhereTheUserChoseGoesThroughALinkAndTakesTheUser
     EXPECT_EQ(ReadBytes(cab.Outside("real/restored.txt")), ToBytes("restored content"));
     ASSERT_EQ(::stat(cab.Outside("real/restored.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777u, 0644u);
+}
+
+TEST(WorkingCopies, AFullDiskWhileTheCopyIsWrittenRaisesAndLeavesNoCopy)
+{
+    std::mt19937 rng(13);
+    const Bytes source = RandomBytes(rng, 300000);
+    for (const Flags& f : kAllFlags) {
+        DocumentCabinet cab;
+        AddRow(cab, 3, 1, f);
+        WriteBytes(cab.Outside("s.bin"), source);
+        ASSERT_EQ(CopyDocumentToFolder(1, 3, cab.Outside("s.bin"), f.encrypt, f.compress, false), "");
+        try {
+            FileSizeLimit limit(100000);
+            (void)GetTempFile(3, 0);
+            ADD_FAILURE() << "no error for " << Describe(f);
+        } catch (const StreamError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to write to file \"" + GetBorvikTempDir(), 0), 0u)
+                << Describe(f) << ": " << e.what();
+        }
+        EXPECT_TRUE(ListFilesByMask(GetBorvikTempDir(), "*").empty()) << Describe(f);
+    }
+}
+
+TEST(WorkingCopies, AContainerWhoseEntryFailsItsDigestIsHandedOverAsStored)
+{
+    std::mt19937 rng(14);
+    const Bytes source = RandomBytes(rng, 200000);  // random bytes: deflate stores them, so a changed byte shows
+    for (const Flags& f : {Flags {false, true}, Flags {true, true}}) {
+        DocumentCabinet cab;
+        AddRow(cab, 5, 2, f);
+        WriteBytes(cab.Outside("s.bin"), source);
+        ASSERT_EQ(CopyDocumentToFolder(2, 5, cab.Outside("s.bin"), f.encrypt, f.compress, false), "");
+        Bytes body = ReadBytes(cab.InFolder(2, "5"));
+        body[body.size() / 2] ^= 0x10;
+        WriteBytes(cab.InFolder(2, "5"), body);
+
+        const std::string copy = GetTempFile(5, 0);
+        EXPECT_EQ(ReadBytes(copy), f.encrypt ? DecryptDocumentBytes(DocumentCabinet::kPassPhrase, body) : body)
+            << Describe(f);
+        EXPECT_EQ(ListFilesByMask(GetBorvikTempDir(), "*"), std::vector<std::string> {FileNameOf(copy)});
+        EXPECT_TRUE(cab.Ui().Calls("ShowError").empty());
+    }
 }
