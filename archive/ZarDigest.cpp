@@ -18,10 +18,8 @@ StreamingMd5::StreamingMd5(bool background, std::size_t chunkSize, std::size_t c
         return;
     chunkCount = std::max<std::size_t>(chunkCount, 2);
     chunks_.resize(chunkCount);
-    for (auto& chunk : chunks_) {
-        chunk.size = std::max<std::size_t>(chunkSize, 1);
-        chunk.bytes.reset(new std::uint8_t[chunk.size]);
-    }
+    for (auto& chunk : chunks_)
+        chunk.size = std::max<std::size_t>(chunkSize, 1);  // its memory comes when it is first filled
     for (std::size_t i = 1; i < chunkCount; ++i)
         free_.push_back(i);
     filling_ = 0;
@@ -54,21 +52,20 @@ void StreamingMd5::Stop()
 void StreamingMd5::Run()
 {
     for (;;) {
-        std::size_t index = 0;
+        Job job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
             if (queued_.empty())
                 return;  // stopping, and nothing left to digest
-            index = queued_.front();
+            job = queued_.front();
         }
-        Chunk& chunk = chunks_[index];
         std::exception_ptr failed;
         try {
             if (!failure_) {
-                md5_.Update(chunk.bytes.get(), chunk.used);
-                if (forward_)
-                    forward_->WriteBuffer(chunk.bytes.get(), chunk.used);
+                md5_.Update(job.data, job.size);
+                if (forward_ && job.chunk != kNoChunk)
+                    forward_->WriteBuffer(job.data, job.size);
             }
         } catch (...) {
             failed = std::current_exception();
@@ -78,8 +75,10 @@ void StreamingMd5::Run()
             if (failed)
                 failure_ = failed;
             queued_.pop_front();
-            chunk.used = 0;
-            free_.push_back(index);
+            if (job.chunk != kNoChunk) {
+                chunks_[job.chunk].used = 0;
+                free_.push_back(job.chunk);
+            }
         }
         changed_.notify_all();
     }
@@ -89,13 +88,41 @@ void StreamingMd5::Run()
 void StreamingMd5::Queue()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    queued_.push_back(filling_);
+    Chunk& chunk = chunks_[filling_];
+    queued_.push_back(Job {chunk.bytes.get(), chunk.used, filling_});
     changed_.notify_all();
     changed_.wait(lock, [this] { return !free_.empty(); });
     filling_ = free_.back();
     free_.pop_back();
     if (failure_)
         std::rethrow_exception(failure_);  // no use producing more
+}
+
+void StreamingMd5::Refer(const std::uint8_t* data, std::size_t count)
+{
+    if (!background_) {
+        md5_.Update(data, count);
+        return;
+    }
+    if (chunks_[filling_].used > 0)
+        Queue();  // what was copied in comes first
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failure_)
+            std::rethrow_exception(failure_);
+        queued_.push_back(Job {data, count, kNoChunk});
+    }
+    changed_.notify_all();
+}
+
+void StreamingMd5::Drain()
+{
+    if (!background_)
+        return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queued_.empty(); });
+    if (failure_)
+        std::rethrow_exception(failure_);
 }
 
 void StreamingMd5::Update(const std::uint8_t* data, std::size_t count)
@@ -107,7 +134,7 @@ void StreamingMd5::Update(const std::uint8_t* data, std::size_t count)
         return;
     }
     while (count > 0) {
-        Chunk& chunk = chunks_[filling_];
+        Chunk& chunk = Filling();
         std::size_t step = std::min(count, chunk.size - chunk.used);
         std::memcpy(chunk.bytes.get() + chunk.used, data, step);
         chunk.used += step;
@@ -126,7 +153,7 @@ std::uint8_t* StreamingMd5::Stage(std::size_t& capacity)
         capacity = stage_.size();
         return stage_.data();
     }
-    Chunk& chunk = chunks_[filling_];
+    Chunk& chunk = Filling();
     capacity = chunk.size - chunk.used;
     return chunk.bytes.get() + chunk.used;
 }
@@ -143,6 +170,14 @@ void StreamingMd5::Commit(std::size_t count)
     chunk.used += count;
     if (chunk.used == chunk.size)
         Queue();
+}
+
+StreamingMd5::Chunk& StreamingMd5::Filling()
+{
+    Chunk& chunk = chunks_[filling_];
+    if (!chunk.bytes)
+        chunk.bytes.reset(new std::uint8_t[chunk.size]);  // filled before it is read: no need to clear it
+    return chunk;
 }
 
 Md5Digest StreamingMd5::Final()

@@ -33,6 +33,12 @@ public:
     StreamingMd5& operator=(const StreamingMd5&) = delete;
 
     void Update(const std::uint8_t* data, std::size_t count);
+    // Digests bytes that stay where they are, without copying them: they
+    // must neither change nor move until Drain or Final has returned.
+    void Refer(const std::uint8_t* data, std::size_t count);
+    // Waits until the helper has digested everything handed to it so far;
+    // raises what it raised, if anything.
+    void Drain();
 
     // From now on every byte, once digested, is also written to `target`, in
     // order; with a helper thread the writes happen there, beside the work
@@ -50,11 +56,21 @@ public:
 
 private:
     struct Chunk {
-        std::unique_ptr<std::uint8_t[]> bytes;  // filled before it is read: no need to clear it
+        std::unique_ptr<std::uint8_t[]> bytes;
         std::size_t size = 0;
         std::size_t used = 0;
     };
 
+    // Work for the helper: a chunk of ours, or bytes referred to.
+    struct Job {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        std::size_t chunk = kNoChunk;
+    };
+    static constexpr std::size_t kNoChunk = static_cast<std::size_t>(-1);
+
+    // The chunk being filled, its memory made on first use.
+    Chunk& Filling();
     void Run();
     void Queue();
     void Stop();
@@ -65,7 +81,7 @@ private:
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> stage_;  // for Stage when digesting directly
     std::size_t filling_ = 0;        // the chunk Update copies into
-    std::deque<std::size_t> queued_; // chunks waiting for the helper
+    std::deque<Job> queued_;         // waiting for the helper, in order
     std::vector<std::size_t> free_;  // chunks ready to be filled
     bool stopping_ = false;
     std::exception_ptr failure_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -115,47 +116,150 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
     return result;
 }
 
+namespace {
+
+// Where inflated bytes go. Room answers space to inflate into, Done takes
+// what was inflated there.
+class InflateSink {
+public:
+    virtual ~InflateSink() = default;
+    virtual std::uint8_t* Room(std::size_t& capacity) = 0;
+    virtual void Done(std::size_t count) = 0;
+    // Everything produced so far reaches the output.
+    virtual void Flush() {}
+};
+
+// Through a staging area of our own, written out when full: no digest.
+class StagedSink : public InflateSink {
+public:
+    explicit StagedSink(Stream& output) : output_(output), stage_(kInflateStage) {}
+    std::uint8_t* Room(std::size_t& capacity) override
+    {
+        if (filled_ == stage_.size())
+            Flush();
+        capacity = stage_.size() - filled_;
+        return stage_.data() + filled_;
+    }
+    void Done(std::size_t count) override { filled_ += count; }
+    void Flush() override
+    {
+        output_.WriteBuffer(stage_.data(), filled_);
+        filled_ = 0;
+    }
+
+private:
+    Stream& output_;
+    std::vector<std::uint8_t> stage_;
+    std::size_t filled_ = 0;
+};
+
+// Into the digest's own chunks, so the bytes are not copied for it. When
+// `forward`, the digest's helper writes the output too, beside the inflating;
+// otherwise each chunk is written out here.
+class DigestSink : public InflateSink {
+public:
+    DigestSink(Stream& output, StreamingMd5& digest, bool forward) : output_(output), digest_(digest), forward_(forward)
+    {
+        if (forward_)
+            digest_.ForwardTo(output_);
+    }
+    std::uint8_t* Room(std::size_t& capacity) override
+    {
+        if (stage_ == nullptr || filled_ == capacity_)
+            Flush();
+        capacity = capacity_ - filled_;
+        return stage_ + filled_;
+    }
+    void Done(std::size_t count) override { filled_ += count; }
+    void Flush() override
+    {
+        if (filled_ > 0) {
+            if (!forward_)
+                output_.WriteBuffer(stage_, filled_);
+            digest_.Commit(filled_);
+        }
+        stage_ = digest_.Stage(capacity_);
+        filled_ = 0;
+    }
+
+private:
+    Stream& output_;
+    StreamingMd5& digest_;
+    bool forward_;
+    std::uint8_t* stage_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t filled_ = 0;
+};
+
+// Straight into the output's own memory, as one long run like a one-shot
+// call, the digest reading it where it lies. Before the output may move its
+// memory the digest catches up.
+class SpanSink : public InflateSink {
+public:
+    static constexpr std::size_t kPiece = std::size_t {1} << 20;
+
+    SpanSink(Stream& output, StreamingMd5& digest, std::uint8_t* first) : output_(output), digest_(digest), span_(first) {}
+    std::uint8_t* Room(std::size_t& capacity) override
+    {
+        if (span_ == nullptr) {
+            if (output_.WriteSpanRoom() < kPiece)
+                digest_.Drain();
+            span_ = output_.WriteSpan(kPiece);
+            if (span_ == nullptr)
+                throw StreamError("Stream write error");
+        }
+        capacity = kPiece;  // pieces the digest can start on while the next is inflated
+        return span_;
+    }
+    void Done(std::size_t count) override
+    {
+        output_.CommitWrite(count);
+        digest_.Refer(span_, count);
+        span_ = nullptr;
+    }
+
+private:
+    Stream& output_;
+    StreamingMd5& digest_;
+    std::uint8_t* span_;
+};
+
+}  // namespace
+
 std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest)
 {
     InflateState state;
     z_stream& z = state.z;
-    // Inflated bytes gather in a staging area and go out in large writes;
-    // zlib's answers and the steps through the input stay the same. With a
-    // digest the area is the digest's own, so the bytes are not copied for it.
-    std::vector<std::uint8_t> ownStage(digest ? 0 : kInflateStage);
-    std::uint8_t* stage = ownStage.data();
-    std::size_t capacity = ownStage.size();
-    if (digest)
-        stage = digest->Stage(capacity);
-    std::size_t filled = 0;
     std::int64_t written = 0;
-    // Without a progress handler, which must see the output as it grows, the
-    // digest's helper writes the output too, beside the inflating.
-    const bool forwarded = digest != nullptr && !onStep;
-    if (forwarded)
-        digest->ForwardTo(output);
-    auto flushOut = [&] {
-        if (filled == 0)
-            return;
-        if (!forwarded)
-            output.WriteBuffer(stage, filled);
-        written += static_cast<std::int64_t>(filled);
-        if (digest) {
-            digest->Commit(filled);
-            stage = digest->Stage(capacity);
-        }
-        filled = 0;
-    };
+
+    // A progress handler must see the output as it grows: each step is
+    // written out before the handler is called. Without one the output's own
+    // memory is inflated into where it has some, else the digest's helper
+    // writes the output beside the inflating.
+    std::unique_ptr<InflateSink> sink;
+    if (digest == nullptr) {
+        sink = std::make_unique<StagedSink>(output);
+    } else if (onStep) {
+        sink = std::make_unique<DigestSink>(output, *digest, false);
+    } else if (std::uint8_t* first = output.WriteSpan(SpanSink::kPiece)) {
+        sink = std::make_unique<SpanSink>(output, *digest, first);
+    } else {
+        sink = std::make_unique<DigestSink>(output, *digest, true);
+    }
+
     // Hands inflate what it has of the input; answers its last return value.
     auto inflateAll = [&](int flush) {
         int rc = Z_OK;
         do {
-            if (filled == capacity)
-                flushOut();
-            z.next_out = stage + filled;
-            z.avail_out = static_cast<uInt>(capacity - filled);
+            std::size_t capacity = 0;
+            std::uint8_t* room = sink->Room(capacity);
+            capacity = std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max());
+            z.next_out = room;
+            z.avail_out = static_cast<uInt>(capacity);
             rc = inflate(&z, flush);
-            filled = capacity - z.avail_out;
+            const std::size_t produced = capacity - z.avail_out;
+            sink->Done(produced);
+            written += static_cast<std::int64_t>(produced);
         } while (rc != Z_STREAM_END && z.avail_out == 0);
         return rc;
     };
@@ -179,7 +283,7 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
                 break;
         }
         input.Seek(size);
-        flushOut();
+        sink->Flush();
         return written;
     }
 
@@ -192,13 +296,13 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
         z.avail_in = static_cast<uInt>(got);
         const int rc = inflateAll(input.Position() >= size ? Z_FINISH : Z_SYNC_FLUSH);
         if (onStep) {
-            flushOut();  // a progress handler sees everything inflated so far
+            sink->Flush();  // a progress handler sees everything inflated so far
             onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(input.Position()));
         }
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
-    flushOut();
+    sink->Flush();
     return written;
 }
 

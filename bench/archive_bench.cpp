@@ -29,7 +29,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace bench = borvik::bench;
 constexpr std::size_t kSize = 64u << 20;
-constexpr int kPairs = 9;
+constexpr int kPairs = 15;
 
 // Text, structured records and a little noise, in 64 KiB stretches.
 const Bytes& Input()

@@ -129,6 +129,13 @@ std::uint8_t* MemoryStream::WriteSpan(std::size_t count)
     return bytes_.data() + position_;
 }
 
+std::size_t MemoryStream::WriteSpanRoom() const
+{
+    if (!OffersSpans() || position_ >= bytes_.capacity())
+        return 0;
+    return static_cast<std::size_t>(bytes_.capacity() - position_);
+}
+
 void MemoryStream::CommitWrite(std::size_t count)
 {
     const std::uint64_t end = position_ + count;

@@ -64,6 +64,9 @@ public:
     // past them. Any span answered earlier may move.
     virtual std::uint8_t* WriteSpan(std::size_t count);
     virtual void CommitWrite(std::size_t count);
+    // How many bytes WriteSpan can answer from the position without moving
+    // the spans it answered before (CommitWrite never moves them).
+    virtual std::size_t WriteSpanRoom() const { return 0; }
     // The size of the pieces a caller that copies through a buffer of its own
     // should move: large for files, where each piece costs a system call.
     // 0 when the stream has no preference.
@@ -96,6 +99,7 @@ public:
     const std::uint8_t* ReadSpan(std::size_t& count) override;
     std::uint8_t* WriteSpan(std::size_t count) override;
     void CommitWrite(std::size_t count) override;
+    std::size_t WriteSpanRoom() const override;
     bool RandomAccess() const override { return true; }
 
     std::uint8_t* Memory() { return bytes_.data(); }

@@ -7,9 +7,10 @@
 
 namespace borvik {
 
-// Every in-place transform holds the whole result in memory and replaces the
-// file only once it is complete. Files this large are refused before anything
-// is read: their byte counts do not fit the stored forms.
+// Every in-place transform writes its result to a fresh file beside the
+// original and replaces the original only once the result is complete (and,
+// for a container, its digest checked). Files this large are refused before
+// anything is read: their byte counts do not fit the stored forms.
 constexpr std::uint64_t kMaxTransformSize = 0xFFFFFFFFull;  // 4 GiB - 1
 
 // Each transform replaces the file through the safe writer. `kind` is
