@@ -133,10 +133,15 @@ TEST(ZarStreams, DigestOnTheHelperThreadEqualsTheDirectOne)
         for (std::size_t step : {1000u, 65536u, 300000u}) {
             zar_detail::StreamingMd5 background(true);
             zar_detail::StreamingMd5 direct(false);
-            // Even pieces are produced in place, odd ones copied in.
+            // Pieces are produced in place, copied in, or digested where they lie, in turn.
             for (std::size_t at = 0, piece = 0; at < size; ++piece) {
                 std::size_t count = std::min(step, size - at);
-                if (piece % 2 == 0) {
+                if (piece % 3 == 2) {
+                    background.Refer(raw.data() + at, count);
+                    direct.Refer(raw.data() + at, count);
+                    if (piece % 2 == 0)
+                        background.Drain();
+                } else if (piece % 3 == 0) {
                     std::size_t roomBackground = 0;
                     std::size_t roomDirect = 0;
                     std::uint8_t* toBackground = background.Stage(roomBackground);
