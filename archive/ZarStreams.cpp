@@ -17,6 +17,7 @@ namespace {
 constexpr int kWindowBits = 15;
 constexpr std::size_t kInflateStage = 64 * 1024;
 constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kDeflateOut = 256 * 1024;
 constexpr int kMemLevel = 8;
 
 class DeflateState {
@@ -60,32 +61,36 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
     DeflateResult result;
     input.Seek(0);
     const std::uint64_t size = input.Size();
-    StreamingMd5 digest(size >= kBackgroundDigestFrom);
+    // The input is read in large blocks straight into the digest's own
+    // chunks, so nothing is copied for the digest, and handed to deflate in
+    // 1024-byte steps. Without a progress handler nobody can tell the steps
+    // apart, and deflate's output does not depend on them, so whole blocks go
+    // at once. A block goes to the digest once deflate is done with it.
+    StreamingMd5 digest(size >= kBackgroundDigestFrom, std::max(kReadBlock, input.PreferredPiece()), 4);
     DeflateState state;
     z_stream& z = state.z;
-    // The input is read in large blocks and handed to deflate in 1024-byte
-    // steps. Without a progress handler nobody can tell the steps apart, and
-    // deflate's output does not depend on them, so whole blocks go at once.
-    std::vector<std::uint8_t> block(std::max(kReadBlock, input.PreferredPiece()));
+    std::uint8_t* block = nullptr;
     std::size_t blockLength = 0;
     std::size_t blockUsed = 0;
     std::uint64_t consumed = 0;
-    const std::size_t stepSize = onStep ? MAX_IN_BUF_SIZE : block.size();
-    std::vector<std::uint8_t> outBuffer(onStep ? MAX_OUT_BUF_SIZE : kReadBlock);
+    std::vector<std::uint8_t> outBuffer(onStep ? MAX_OUT_BUF_SIZE : kDeflateOut);
     std::uint8_t* out = outBuffer.data();
     const std::size_t outSize = outBuffer.size();
 
     while (consumed < size) {
         if (blockUsed == blockLength) {
-            auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - consumed));
-            blockLength = input.ReadUpTo(block.data(), wanted);
+            if (block != nullptr)
+                digest.Commit(blockLength);
+            std::size_t room = 0;
+            block = digest.Stage(room);
+            auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(room, size - consumed));
+            blockLength = input.ReadUpTo(block, wanted);
             blockUsed = 0;
             if (blockLength < wanted)
                 throw StreamError("Stream read error");  // the input shrank while being read
-            digest.Update(block.data(), blockLength);
         }
-        std::size_t step = std::min(stepSize, blockLength - blockUsed);
-        z.next_in = block.data() + blockUsed;
+        std::size_t step = onStep ? std::min(MAX_IN_BUF_SIZE, blockLength - blockUsed) : blockLength - blockUsed;
+        z.next_in = block + blockUsed;
         z.avail_in = static_cast<uInt>(step);
         blockUsed += step;
         consumed += step;
@@ -112,6 +117,8 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             break;
     }
+    if (block != nullptr)
+        digest.Commit(blockLength);
     result.inputDigest = digest.Final();
     return result;
 }
