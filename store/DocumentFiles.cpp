@@ -43,12 +43,14 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     if (encrypt)
         RequireDocumentKey(ENCRYPTION_KEY);
     if (!compress) {
-        ProgressScope progress("Please wait, encrypting file...", ProgressMaximum(source));
+        // As with a copy into a temporary first, a source that cannot be read
+        // fails before the progress window shows.
+        FileStream in(source, FileStream::Mode::OpenRead);
+        const std::uint64_t size = CheckedTransformSize(source, in.Size());
+        ReplacementStream out(body);
+        ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
         WithMemoryGuard(source, [&] {
-            FileStream in(source, FileStream::Mode::OpenRead);
-            const std::uint64_t size = CheckedTransformSize(source, in.Size());
-            ReplacementStream out(body);
             CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, size, out);
             out.Commit();
         });
@@ -74,6 +76,7 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
         input = compressed->Path();
         entryName = input;
     } else {
+        (void)CheckedTransformSize(source, FileStream(source, FileStream::Mode::OpenRead).Size());
         entryName = GetStoringTempName(SystemTempDir(), kCompressTempPrefix);
     }
     ProgressScope progress("Please wait, compressing file...", ProgressMaximum(input));
