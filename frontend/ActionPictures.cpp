@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 // Every picture is drawn on a 32 by 32 canvas and scaled to the size asked
@@ -34,9 +35,31 @@ QPen Outline(const QColor& colour = kOutline, qreal width = 1.2)
     return pen;
 }
 
-// A sheet with a folded top right corner and a few lines of text.
+// Paints the theme's icon `name` into the square centred on r (canvas
+// coordinates) at the device's own size, so that it stays sharp; false when
+// the theme has no such icon.
+bool ThemePicture(QPainter& p, const char* name, const QRectF& r)
+{
+    const QString icon = QString::fromLatin1(name);
+    if (!QIcon::hasThemeIcon(icon))
+        return false;
+    const qreal side = std::max(r.width(), r.height());
+    const QRectF square(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    const QRect onDevice = p.transform().mapRect(square).toAlignedRect();
+    p.save();
+    p.resetTransform();
+    QIcon::fromTheme(icon).paint(&p, onDevice);
+    p.restore();
+    return true;
+}
+
+// A sheet with a folded top right corner and a few lines of text: the
+// theme's plain document where it has one, so that our pictures sit well
+// beside its icons.
 void Page(QPainter& p, const QRectF& r)
 {
+    if (ThemePicture(p, "text-x-generic", r))
+        return;
     const qreal fold = r.width() * 0.32;
     QPainterPath sheet;
     sheet.moveTo(r.left(), r.top());
@@ -65,9 +88,11 @@ void Page(QPainter& p, const QRectF& r)
     }
 }
 
-// A closed folder filling r.
+// A closed folder filling r; the theme's folder where it has one.
 void Folder(QPainter& p, const QRectF& r)
 {
+    if (ThemePicture(p, "folder", r))
+        return;
     const qreal tab = r.height() * 0.2;
     QPainterPath back;
     back.moveTo(r.left(), r.top() + tab);

@@ -151,8 +151,13 @@ void TMainForm::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     // The dialogs run once the drop is over, so that the program the files
-    // came from is not kept waiting for them.
-    QTimer::singleShot(0, this, [this, paths] { Guarded([&] { FormDropFiles(paths); }); });
+    // came from is not kept waiting for them. The window comes forward first:
+    // the user goes on here, and here is where the focus returns after them.
+    QTimer::singleShot(0, this, [this, paths] {
+        raise();
+        activateWindow();
+        Guarded([&] { FormDropFiles(paths); });
+    });
 }
 
 }  // namespace borvik

@@ -186,7 +186,8 @@ void TDocumentForm::keyPressEvent(QKeyEvent* event)
 
 void TDocumentForm::FormActivate()
 {
-    eDocumentName->setFocus();
+    // The name is selected when the box takes the focus, as tabbing into it would.
+    eDocumentName->setFocus(Qt::TabFocusReason);
     const bool linked = cbLink->isChecked();
     cbLink->setEnabled(New);
     // An edited document keeps how its body is stored; a link stores nothing at all.

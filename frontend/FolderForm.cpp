@@ -122,7 +122,9 @@ void TFolderForm::keyPressEvent(QKeyEvent* event)
 
 void TFolderForm::FormActivate()
 {
-    eFolderName->setFocus();
+    // As tabbing into it would: the name is selected when the box takes the
+    // focus, so typing replaces the suggested name instead of adding to it.
+    eFolderName->setFocus(Qt::TabFocusReason);
 }
 
 void TFolderForm::BitBtn1Click()

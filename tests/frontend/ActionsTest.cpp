@@ -569,6 +569,8 @@ private slots:
         TMainForm& form = cab.Form();
         QVERIFY(form.SelectFolderByID(1));
         WhileShown<TFolderForm>([](TFolderForm& d) {
+            // The suggested name is selected, so that typing replaces it.
+            QTRY_COMPARE(d.eFolderName->selectedText(), QString("Enter Folder Name"));
             d.eFolderName->setText("Taxes");
             ClickButton(d, "BitBtn1");
         });
