@@ -39,6 +39,9 @@ void TMainForm::LoadTree()
     // The counts are read with the rows: a failing read leaves the tree empty.
     auto root = BuildFolderTree(ReadFolderRows(conn), ReadDocumentCounts(conn));
     FolderModel->SetRoot(std::move(root));
+    // The top folders show from the start, not only the root.
+    if (const TFolderTreeNode* top = FolderModel->Root())
+        tvCabinet->expand(FolderModel->IndexOf(top));
     tvCabinet->setUpdatesEnabled(true);
 }
 

@@ -55,6 +55,8 @@ private slots:
         // A fresh cabinet opens on the root: LastFolder is 0 until the first close.
         QCOMPARE(TreeShape(form), QString("Archive[Documents, Pictures]"));
         QCOMPARE(form.SelectedFolderID(), 0);
+        // The top folders show, not only the root.
+        QVERIFY(form.tvCabinet->isExpanded(form.FolderModel->IndexOf(form.FindNodeByID(0))));
         QVERIFY(form.gbFolderInfo->isHidden());
         QVERIFY(!form.actFolderProperties->isEnabled());
         QVERIFY(!form.actRemoveFolder->isEnabled());
