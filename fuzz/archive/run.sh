@@ -13,7 +13,8 @@ mkdir -p "$out/corpus" "$out/crashes"
 sources=(
   "$here/ZarReadFuzz.cpp"
   "$root"/archive/*.cpp
-  "$root/platform/Stream.cpp" "$root/platform/SafeFile.cpp" "$root/platform/FileUtils.cpp" "$root/platform/Md5.cpp"
+  "$root/platform/ByteBuffer.cpp" "$root/platform/Stream.cpp" "$root/platform/SafeFile.cpp" "$root/platform/FileUtils.cpp"
+  "$root/platform/Md5.cpp"
 )
 clang++ -std=c++17 -g -O1 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
