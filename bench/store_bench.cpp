@@ -320,12 +320,14 @@ private:
 template <class Side>
 int WorkerLoop(Side& side)
 {
+    const std::int64_t settled = bench::StatusBytes("VmRSS");  // before the first call
     char command = 0;
     while (::read(0, &command, 1) == 1 && command == 'r') {
         const double seconds = bench::TimeOf([&] { side.Call(); });
         const bool same = side.Verify();
         side.Clean();
-        const std::string answer = same ? std::to_string(seconds) + " " + std::to_string(bench::StatusBytes("VmHWM")) + "\n"
+        const std::string answer = same ? std::to_string(seconds) + " " + std::to_string(bench::StatusBytes("VmHWM")) +
+                                              " " + std::to_string(settled) + "\n"
                                         : std::string("error\n");
         if (::write(1, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
             return 1;
@@ -390,18 +392,24 @@ public:
         if (!std::fgets(line, sizeof line, from_))
             return false;
         long long peak = 0;
-        if (std::sscanf(line, "%lf %lld", &seconds, &peak) != 2)
+        long long settled = 0;
+        if (std::sscanf(line, "%lf %lld %lld", &seconds, &peak, &settled) != 3)
             return false;
         peak_ = std::max<std::int64_t>(peak_, peak);
+        settled_ = settled;
         return true;
     }
+    // The process's resident high-water mark over every call so far.
     std::int64_t Peak() const { return peak_; }
+    // Its resident size once set up, before the first call.
+    std::int64_t Settled() const { return settled_; }
 
 private:
     pid_t pid_ = -1;
     int to_ = -1;
     FILE* from_ = nullptr;
     std::int64_t peak_ = 0;
+    std::int64_t settled_ = 0;
 };
 
 struct Row {
@@ -409,6 +417,7 @@ struct Row {
     std::size_t mib;
     bench::Pairs pairs;
     double peak;     // our process, x file size
+    double added;    // of which the calls added to what the process held before them
     double barePeak; // the bare process, x file size
 };
 std::vector<Row> g_rows;
@@ -448,7 +457,9 @@ void Compare(benchmark::State& state)
     const double peak = static_cast<double>(storeWorker.Peak()) / static_cast<double>(size);
     state.counters["peak_x_size"] = peak;
     state.SetLabel(label + " " + std::to_string(mib) + " MiB");
-    g_rows.push_back({label, mib, pairs, peak, static_cast<double>(bareWorker.Peak()) / static_cast<double>(size)});
+    g_rows.push_back({label, mib, pairs, peak,
+                      static_cast<double>(storeWorker.Peak() - storeWorker.Settled()) / static_cast<double>(size),
+                      static_cast<double>(bareWorker.Peak()) / static_cast<double>(size)});
 }
 
 void Cases(benchmark::internal::Benchmark* b)
@@ -477,13 +488,13 @@ void PrintTables()
 {
     std::printf("\nstore + read back against the bare steps, %d interleaved pairs, each side in a process of its own\n",
                 g_pairs);
-    std::printf("%-28s %5s %7s %7s %7s %9s %9s %10s %10s\n", "", "MiB", "median", "min", "max", "ours ms", "bare ms",
-                "peak x size", "bare peak");
+    std::printf("%-28s %5s %7s %7s %7s %9s %9s %11s %11s %10s\n", "", "MiB", "median", "min", "max", "ours ms",
+                "bare ms", "peak x size", "calls added", "bare peak");
     for (const Row& row : g_rows) {
         const bench::Spread r = row.pairs.TimeRatio();
-        std::printf("%-28s %5zu %7.3f %7.3f %7.3f %9.0f %9.0f %10.2f %10.2f\n", row.label.c_str(), row.mib, r.median,
-                    r.min, r.max, row.pairs.Ours().median * 1e3, row.pairs.Bare().median * 1e3, row.peak,
-                    row.barePeak);
+        std::printf("%-28s %5zu %7.3f %7.3f %7.3f %9.0f %9.0f %11.2f %11.2f %10.2f\n", row.label.c_str(), row.mib,
+                    r.median, r.min, r.max, row.pairs.Ours().median * 1e3, row.pairs.Bare().median * 1e3, row.peak,
+                    row.added, row.barePeak);
     }
     std::printf("\ncost per MiB (median call), encrypted+compressed/text\n%8s %12s %12s %8s\n", "MiB", "ours ms/MiB",
                 "bare ms/MiB", "ratio");
