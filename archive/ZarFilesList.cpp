@@ -4,16 +4,18 @@ namespace borvik {
 
 std::int32_t TZarFilesList::Add(const std::string& fileName)
 {
-    return Add(fileName, std::string());
-}
-
-std::int32_t TZarFilesList::Add(const std::string& fileName, const std::string& storedName)
-{
     auto index = Count();
     FFileList.push_back(fileName);
     FPathList.emplace_back("/");
-    storedNames_.push_back(storedName);
+    streams_.push_back(nullptr);
     FFileInfoList.emplace_back();
+    return index;
+}
+
+std::int32_t TZarFilesList::AddStream(Stream& content, const std::string& storedName)
+{
+    const auto index = Add(storedName);
+    streams_.back() = &content;
     return index;
 }
 
@@ -35,11 +37,10 @@ const std::string& TZarFilesList::GetPath(std::int32_t index) const
     return FPathList[static_cast<std::size_t>(index)];
 }
 
-const std::string& TZarFilesList::GetStoredName(std::int32_t index) const
+Stream* TZarFilesList::GetStream(std::int32_t index) const
 {
     CheckIndex(index);
-    const std::string& stored = storedNames_[static_cast<std::size_t>(index)];
-    return stored.empty() ? FFileList[static_cast<std::size_t>(index)] : stored;
+    return streams_[static_cast<std::size_t>(index)];
 }
 
 TFileInfo TZarFilesList::GetFileInfo(std::int32_t index) const
@@ -60,7 +61,7 @@ void TZarFilesList::Delete(std::int32_t index)
     auto offset = static_cast<std::ptrdiff_t>(index);
     FFileList.erase(FFileList.begin() + offset);
     FPathList.erase(FPathList.begin() + offset);
-    storedNames_.erase(storedNames_.begin() + offset);
+    streams_.erase(streams_.begin() + offset);
     FFileInfoList.erase(FFileInfoList.begin() + offset);
 }
 

@@ -19,15 +19,17 @@ public:
 
     // Appends a path with the folder "/"; answers its index.
     std::int32_t Add(const std::string& fileName);
-    // The same, with the entry named in the table after `storedName` (its
-    // base name) rather than after the file that is read.
-    std::int32_t Add(const std::string& fileName, const std::string& storedName);
+    // An entry whose content is read from `content`, from its start, when the
+    // archive is made, named in the table after `storedName` (its base name,
+    // as for a file); answers its index. The stream stays the caller's and
+    // must outlive CreateArchive. GetFileName answers `storedName`.
+    std::int32_t AddStream(Stream& content, const std::string& storedName);
     [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(FFileList.size()); }
 
     [[nodiscard]] const std::string& GetFileName(std::int32_t index) const;
     [[nodiscard]] const std::string& GetPath(std::int32_t index) const;
-    // The name the table gives the entry: the stored name given to Add, else the file name.
-    [[nodiscard]] const std::string& GetStoredName(std::int32_t index) const;
+    // The stream given to AddStream, or none for a file.
+    [[nodiscard]] Stream* GetStream(std::int32_t index) const;
     [[nodiscard]] TFileInfo GetFileInfo(std::int32_t index) const;
     void SetFileInfo(std::int32_t index, const TFileInfo& info);
 
@@ -39,7 +41,7 @@ private:
 
     std::vector<std::string> FFileList;
     std::vector<std::string> FPathList;
-    std::vector<std::string> storedNames_;  // empty: the file name
+    std::vector<Stream*> streams_;  // none for an entry read from its file
     std::vector<TFileInfo> FFileInfoList;
 };
 

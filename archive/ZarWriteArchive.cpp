@@ -94,15 +94,19 @@ bool TZarWriteArchive::CreateArchive()
         std::vector<bool> archived(static_cast<std::size_t>(count), false);
         for (std::int32_t i = 0; i < count; ++i) {
             const std::string name = FInputFiles->GetFileName(i);  // a copy: a progress handler may change the list
-            if (name.find('\0') != std::string::npos)
-                throw StreamError("Unable to open file \"" + name + "\"");
-            if (!FileExists(name))
-                continue;
-            FileStream file(name, FileStream::Mode::OpenRead);
+            Stream* given = FInputFiles->GetStream(i);
+            std::unique_ptr<FileStream> file;
+            if (given == nullptr) {
+                if (name.find('\0') != std::string::npos)
+                    throw StreamError("Unable to open file \"" + name + "\"");
+                if (!FileExists(name))
+                    continue;
+                file = std::make_unique<FileStream>(name, FileStream::Mode::OpenRead);
+            }
             zar_detail::StepProc onStep;
             if (FOnCompress)
                 onStep = [this, i](std::int64_t size, std::int64_t position) { FOnCompress(*this, i, size, position); };
-            auto result = zar_detail::DeflateLoop(file, data, onStep, ZAR_MAX_COMPRESSED_SIZE);
+            auto result = zar_detail::DeflateLoop(given ? *given : *file, data, onStep, ZAR_MAX_COMPRESSED_SIZE);
             if (result.exceededLimit)
                 throw StreamError("Unable to archive \"" + name + "\": its compressed size would reach 2 GiB");
             FInputFiles->SetFileInfo(i, TFileInfo {result.written, result.inputDigest});
@@ -116,7 +120,7 @@ bool TZarWriteArchive::CreateArchive()
             if (!archived[static_cast<std::size_t>(i)])
                 continue;
             TFileInfo info = FInputFiles->GetFileInfo(i);
-            TTOCEntry entry {FInputFiles->GetStoredName(i), FInputFiles->GetPath(i), position, info.CompressedSize,
+            TTOCEntry entry {FInputFiles->GetFileName(i), FInputFiles->GetPath(i), position, info.CompressedSize,
                              info.MD5Sum};
             WriteTocEntry(entry, toc);
             position += info.CompressedSize;

@@ -125,6 +125,78 @@ void DocumentCipherWriter::SetSize(std::uint64_t size) {
     if (size != accepted_) throw StreamError("Stream write error");
 }
 
+DocumentCipherReader::DocumentCipherReader(const std::string& PassPhrase, DocumentCipherWriter::Direction direction,
+                                           Stream& In)
+    : cipher_(std::make_unique<DocumentCipherWriter::Cipher>()), direction_(direction), in_(In) {
+    const std::uint64_t total = In.Size();
+    const std::uint64_t at = In.Position();
+    size_ = at < total ? total - at : 0;
+    KeyFor(cipher_->rijndael, PassPhrase);
+}
+
+DocumentCipherReader::~DocumentCipherReader() { SecureFill(block_, sizeof block_, 0); }
+
+void DocumentCipherReader::Transform(std::uint8_t* data, std::uint32_t count) {
+    if (direction_ == DocumentCipherWriter::Direction::Encrypt)
+        cipher_->rijndael.EncryptCBC(data, data, count);
+    else
+        cipher_->rijndael.DecryptCBC(data, data, count);
+}
+
+std::size_t DocumentCipherReader::Read(void* buffer, std::size_t count) {
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    constexpr std::size_t kBlock = 16;
+    std::size_t done = 0;
+    // First what is left of a block handed out in parts.
+    if (blockUsed_ < blockLength_) {
+        const std::size_t step = std::min(count, blockLength_ - blockUsed_);
+        std::copy_n(block_ + blockUsed_, step, out);
+        blockUsed_ += step;
+        done += step;
+    }
+    if (done == count || ended_ || taken_ >= size_) {
+        delivered_ += done;
+        return done;
+    }
+    // Whole blocks straight into the caller's buffer, transformed there; the
+    // short last block only once nothing follows it.
+    const std::uint64_t left = size_ - taken_;
+    std::size_t want = count - done;
+    if (want >= left)
+        want = static_cast<std::size_t>(left);
+    else
+        want = want / kBlock * kBlock;
+    if (want > 0) {
+        const std::size_t got = in_.ReadUpTo(out + done, want);
+        taken_ += got;
+        if (got < want || got % kBlock != 0)
+            ended_ = true;
+        Transform(out + done, static_cast<std::uint32_t>(got));
+        done += got;
+    } else {
+        // Less than a block asked for: one block transformed aside, handed out in parts.
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, left));
+        blockLength_ = in_.ReadUpTo(block_, take);
+        taken_ += blockLength_;
+        if (blockLength_ < kBlock)
+            ended_ = true;
+        Transform(block_, static_cast<std::uint32_t>(blockLength_));
+        blockUsed_ = std::min(count - done, blockLength_);
+        std::copy_n(block_, blockUsed_, out + done);
+        done += blockUsed_;
+    }
+    delivered_ += done;
+    return done;
+}
+
+std::size_t DocumentCipherReader::Write(const void*, std::size_t) { throw StreamError("Stream write error"); }
+
+void DocumentCipherReader::Seek(std::uint64_t position) {
+    if (position != delivered_) throw StreamError("Stream read error");
+}
+
+void DocumentCipherReader::SetSize(std::uint64_t) { throw StreamError("Stream write error"); }
+
 std::vector<std::uint8_t> EncryptDocumentBytes(const std::string& PassPhrase, const std::vector<std::uint8_t>& Plain) {
     TCrypt_rijndael cipher;
     KeyFor(cipher, PassPhrase);

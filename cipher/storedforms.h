@@ -55,10 +55,11 @@ public:
     // Transforms the bytes still waiting for their block (the short last block).
     void Finish();
 
+    struct Cipher;
+
 private:
     void Transform(const std::uint8_t* in, std::uint8_t* out, std::uint32_t count);
 
-    struct Cipher;
     std::unique_ptr<Cipher> cipher_;
     Direction direction_;
     Stream& out_;
@@ -67,6 +68,40 @@ private:
     std::size_t waitingCount_ = 0;
     std::uint64_t accepted_ = 0;
     bool finished_ = false;
+};
+
+// Encrypts or decrypts, in the document form, the rest of another stream as
+// it is read: the bytes EncryptDocumentStream (DecryptDocumentStream) gives
+// for it. Its size is what the other stream held past its position when the
+// reader was made; it moves forward only (Seek to its present position
+// alone). Errors of the other stream pass unchanged; a stream that ends
+// sooner than its size said ends this one there too.
+class DocumentCipherReader : public Stream {
+public:
+    DocumentCipherReader(const std::string& PassPhrase, DocumentCipherWriter::Direction direction, Stream& In);
+    ~DocumentCipherReader() override;
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::uint64_t Position() const override { return delivered_; }
+    void Seek(std::uint64_t position) override;
+    std::uint64_t Size() const override { return size_; }
+    void SetSize(std::uint64_t size) override;
+    std::size_t PreferredPiece() const override { return in_.PreferredPiece(); }
+
+private:
+    void Transform(std::uint8_t* data, std::uint32_t count);
+
+    std::unique_ptr<DocumentCipherWriter::Cipher> cipher_;
+    DocumentCipherWriter::Direction direction_;
+    Stream& in_;
+    std::uint64_t size_;
+    std::uint64_t taken_ = 0;      // bytes read from `in_` and transformed
+    std::uint64_t delivered_ = 0;  // bytes handed out
+    std::uint8_t block_[16] = {};  // a transformed block handed out in parts
+    std::size_t blockLength_ = 0;
+    std::size_t blockUsed_ = 0;
+    bool ended_ = false;           // the short last block is done: nothing follows
 };
 
 // The same over bytes held in memory.

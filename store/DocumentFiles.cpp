@@ -7,7 +7,6 @@
 #include "store/Database.h"
 #include "store/FileTransforms.h"
 #include "store/SharedState.h"
-#include "store/StoringTemporary.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
 #include "store/UserInterface.h"
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace borvik {
 
@@ -26,14 +26,24 @@ SqliteConnection& Conn()
     return Shared().Connection;
 }
 
-// Encrypted first, compressed second. The result reaches the body only
-// through a fresh file renamed over it, so a failure keeps the previous body
-// whole. Encrypting alone writes the encrypted bytes straight into that fresh
-// file, and compressing alone reads the source itself: neither puts a copy of
-// the document in the temporary directory. With both, the encrypted bytes
-// pass through a private storing temporary, which the container's entry is
-// named after; compressing alone names the entry after the storing temporary
-// it would have used.
+// The name the storing temporary of the compression would get: the lowest
+// free number, anything under a name (a dangling link too) counting as
+// taken. The container's entry is named after it.
+std::string CompressTemporaryName()
+{
+    const std::string stem = WithTrailingSlash(AbsolutePath(SystemTempDir())) + kCompressTempPrefix;
+    for (long long number = 1;; ++number) {
+        const std::string candidate = stem + std::to_string(number) + ".tmp";
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0)
+            return candidate;
+    }
+}
+
+// Encrypted first, compressed second, from the source straight into a fresh
+// file that is renamed over the body, so a failure keeps the previous body
+// whole and nothing of the document is ever put in the temporary directory.
+// With both transforms the encryption runs as the compression reads.
 void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress)
 {
     if (!encrypt && !compress) {
@@ -42,11 +52,11 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     }
     if (encrypt)
         RequireDocumentKey(ENCRYPTION_KEY);
+    // As with a copy into a temporary first, a source that cannot be read
+    // fails before the progress window shows.
+    FileStream in(source, FileStream::Mode::OpenRead);
+    const std::uint64_t size = CheckedTransformSize(source, in.Size());
     if (!compress) {
-        // As with a copy into a temporary first, a source that cannot be read
-        // fails before the progress window shows.
-        FileStream in(source, FileStream::Mode::OpenRead);
-        const std::uint64_t size = CheckedTransformSize(source, in.Size());
         ReplacementStream out(body);
         ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
@@ -56,33 +66,17 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
         });
         return;
     }
-    std::unique_ptr<StoringTemporary> encrypted;
-    std::unique_ptr<StoringTemporary> compressed;
-    std::string input = source;
-    std::string entryName;
+    std::unique_ptr<DocumentCipherReader> encrypted;
     if (encrypt) {
-        encrypted = std::make_unique<StoringTemporary>(kEncryptTempPrefix);
-        {
-            ProgressScope progress("Please wait, encrypting file...", ProgressMaximum(source));
-            UI().SetBusyCursor(true);
-            WithMemoryGuard(source, [&] {
-                FileStream in(source, FileStream::Mode::OpenRead);
-                CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, CheckedTransformSize(source, in.Size()),
-                             encrypted->File());
-                encrypted->Close();
-            });
-        }
-        compressed = std::make_unique<StoringTemporary>(kCompressTempPrefix, *encrypted);
-        input = compressed->Path();
-        entryName = input;
-    } else {
-        (void)CheckedTransformSize(source, FileStream(source, FileStream::Mode::OpenRead).Size());
-        entryName = GetStoringTempName(SystemTempDir(), kCompressTempPrefix);
+        ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
+        UI().SetBusyCursor(true);
+        encrypted = std::make_unique<DocumentCipherReader>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Encrypt, in);
     }
-    ProgressScope progress("Please wait, compressing file...", ProgressMaximum(input));
-    WithMemoryGuard(input, [&] {
+    const std::string entryName = CompressTemporaryName();
+    ProgressScope progress("Please wait, compressing file...", static_cast<std::int64_t>(size));
+    WithMemoryGuard(source, [&] {
         ReplacementStream out(body);
-        if (!CompressInto(input, entryName, out))
+        if (!CompressInto(encrypted ? static_cast<Stream&>(*encrypted) : in, entryName, out))
             throw StreamError("Unable to write to file \"" + body + "\"");
         out.Commit();
     });

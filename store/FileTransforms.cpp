@@ -1,6 +1,7 @@
 #include "store/FileTransforms.h"
 
 #include "platform/SafeFile.h"
+#include "platform/Stream.h"
 #include "store/SharedState.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
@@ -46,8 +47,10 @@ bool CompressFile(const std::string& FileName, SafeWriteTarget kind)
     ProgressScope progress("Please wait, compressing file...", ProgressMaximum(FileName));
     bool made = false;
     WithMemoryGuard(FileName, [&] {
+        FileStream in(FileName, FileStream::Mode::OpenRead);
+        (void)CheckedTransformSize(FileName, in.Size());
         ReplacementStream out(FileName, kind);
-        made = CompressInto(FileName, FileName, out);
+        made = CompressInto(in, FileName, out);
         if (made)
             out.Commit();
     });

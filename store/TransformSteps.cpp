@@ -71,18 +71,13 @@ void CipherStream(CipherDirection direction, const std::string& Key, Stream& in,
         throw StreamError("Stream read error");
 }
 
-bool CompressInto(const std::string& FileName, const std::string& EntryName, Stream& out)
+bool CompressInto(Stream& content, const std::string& EntryName, Stream& out)
 {
-    {
-        // The writer skips a missing input and would answer an empty container.
-        FileStream in(FileName, FileStream::Mode::OpenRead);
-        (void)CheckedTransformSize(FileName, in.Size());
-    }
     TZarWriteArchive writer;
     writer.SetStream(&out);
     UI().SetBusyCursor(true);
     UI().ProcessEvents();
-    writer.InputFiles().Add(FileName, EntryName);
+    writer.InputFiles().AddStream(content, EntryName);
     return writer.CreateArchive();
 }
 

@@ -41,9 +41,9 @@ void RequireDocumentKey(const std::string& Key);
 void CipherStream(CipherDirection direction, const std::string& Key, Stream& in, std::uint64_t size, Stream& out);
 
 // Sets the hourglass, lets waiting events run once, and builds the container
-// holding FileName as its one entry in `out` from its start, the entry named
-// after EntryName. Answers what the writer answers.
-[[nodiscard]] bool CompressInto(const std::string& FileName, const std::string& EntryName, Stream& out);
+// holding `content` (from its start) as its one entry, named after
+// EntryName, in `out` from its start. Answers what the writer answers.
+[[nodiscard]] bool CompressInto(Stream& content, const std::string& EntryName, Stream& out);
 
 // Writes the content of the container's first entry to `content`, checking
 // its digest once all of it is written; answers false, whatever the reason,

@@ -301,13 +301,16 @@ TEST(ZarWriteArchive, InPlaceAndAsideGiveTheSameArchiveAndAFailureLeavesNothing)
     const Bytes a = MakeBytes(300000, 16, true);
     const Bytes b = MakeBytes(5000, 17, false);
     WriteBytes(dir / "a", a);
-    WriteBytes(dir / "b", b);
     auto build = [&](Stream& out) {
         TZarWriteArchive writer;
         writer.SetStream(&out);
         writer.InputFiles().Add(dir / "a");
-        EXPECT_EQ(writer.InputFiles().Add(dir / "b", "/elsewhere/stored-b"), 1);
-        EXPECT_EQ(writer.InputFiles().GetFileName(1), dir / "b");
+        // An entry read from a stream, named as the caller says, from the stream's start.
+        MemoryStream content(b);
+        content.Seek(100);
+        EXPECT_EQ(writer.InputFiles().AddStream(content, "/elsewhere/stored-b"), 1);
+        EXPECT_EQ(writer.InputFiles().GetFileName(1), "/elsewhere/stored-b");
+        EXPECT_EQ(writer.InputFiles().GetStream(1), &content);
         ASSERT_TRUE(writer.CreateArchive());
     };
     MemoryStream aside(MakeBytes(7, 18, false));

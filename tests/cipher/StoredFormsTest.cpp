@@ -148,6 +148,37 @@ TEST(DocumentForm, TheWriterGivesTheSameBytesHoweverTheWritesAreCut) {
     }
 }
 
+// What is read in pieces of any size is one transform of the rest of the stream.
+TEST(DocumentForm, TheReaderGivesTheSameBytesHoweverTheReadsAreCut) {
+    std::mt19937 rng(170);
+    const std::string pass = "reader phrase";
+    const Bytes head = test::RandomBytes(rng, 100);
+    const Bytes plain = test::RandomBytes(rng, 3 * 65536 + 1000);
+    const Bytes expected = EncryptDocumentBytes(pass, plain);
+    for (std::size_t cut : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{33}, std::size_t{8192},
+                            std::size_t{70001}, plain.size() + 5}) {
+        for (bool encrypt : {true, false}) {
+            Bytes input = head;
+            const Bytes& body = encrypt ? plain : expected;
+            input.insert(input.end(), body.begin(), body.end());
+            MemoryStream in(input);
+            in.Seek(head.size());  // the rest of the stream, from its position
+            DocumentCipherReader reader(
+                pass, encrypt ? DocumentCipherWriter::Direction::Encrypt : DocumentCipherWriter::Direction::Decrypt,
+                in);
+            EXPECT_EQ(reader.Size(), plain.size());
+            reader.Seek(0);
+            Bytes got;
+            Bytes piece(cut);
+            for (std::size_t n; (n = reader.Read(piece.data(), cut)) > 0;)
+                got.insert(got.end(), piece.begin(), piece.begin() + static_cast<long>(n));
+            EXPECT_EQ(got, encrypt ? expected : plain) << cut << (encrypt ? " encrypting" : " decrypting");
+            EXPECT_EQ(reader.Position(), plain.size());
+            EXPECT_THROW(reader.Seek(0), StreamError);
+        }
+    }
+}
+
 // The store's own sequence: fresh cipher, InitStr, EncryptStream from the file
 // into memory, written back; run on each block path.
 class DocumentFile : public test::PerPath {};

@@ -5,7 +5,6 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/FileTransforms.h"
-#include "store/StoringTemporary.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -312,91 +311,34 @@ public:
 
 }  // namespace
 
-TEST(Storing, TemporariesArePrivateNeverHoldThePlainDocumentAndOnlyBothTransformsNeedThem)
+TEST(Storing, NothingOfTheDocumentIsEverPutInTheTemporaryDirectory)
 {
     DocumentCabinet cab;
     std::mt19937 rng(12);
     const Bytes source = TextLikeBytes(rng, 50000);
     WriteBytes(cab.Outside("secret.txt"), source);
     ::chmod(cab.Outside("secret.txt").c_str(), 0644);
+    ASSERT_TRUE(ForceDirectories(cab.InFolder(1, "")));
     for (const Flags& f : {Flags {true, false}, Flags {false, true}, Flags {true, true}}) {
         PeekingUserInterface ui;
-        std::map<std::string, std::pair<unsigned, Bytes>> seen;
+        std::vector<std::string> temporaries;
+        int fresh = 0;
         ui.peek = [&] {
-            for (const std::string& name : cab.TempFiles()) {
+            const std::vector<std::string> now = cab.TempFiles();
+            temporaries.insert(temporaries.end(), now.begin(), now.end());
+            // The transforms write straight into the body's fresh file, private to the user.
+            for (const std::string& name : ListFilesByMask(cab.InFolder(1, ""), ".borvik-new-*")) {
                 struct stat info {};
-                ASSERT_EQ(::lstat((cab.TempDir() + name).c_str(), &info), 0);
-                ASSERT_TRUE(S_ISREG(info.st_mode)) << name;
-                seen[name] = {info.st_mode & 0777u, ReadBytes(cab.TempDir() + name)};
+                ASSERT_EQ(::lstat(cab.InFolder(1, name).c_str(), &info), 0);
+                EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+                EXPECT_EQ(info.st_mode & 0777u, 0600u) << name;
+                ++fresh;
             }
         };
         ASSERT_EQ(CopyDocumentToFolder(1, 1, cab.Outside("secret.txt"), f.encrypt, f.compress, false), "");
-        // One transform alone works from the source straight to the body; only
-        // both together pass the encrypted bytes through a temporary.
-        EXPECT_EQ(!seen.empty(), f.encrypt && f.compress) << Describe(f);
-        for (const auto& [name, what] : seen) {
-            EXPECT_EQ(what.first, 0600u) << name;
-            if (f.encrypt && !what.second.empty()) {  // not yet filled when the step begins
-                EXPECT_EQ(what.second, ReferenceEncrypt(DocumentCabinet::kPassPhrase, source)) << name;
-            }
-        }
+        EXPECT_TRUE(temporaries.empty()) << Describe(f);
+        EXPECT_GT(fresh, 0) << Describe(f);
         EXPECT_TRUE(cab.TempFiles().empty());
-    }
-}
-
-namespace {
-
-int LinkRefused(const char*, const char*)
-{
-    errno = EXDEV;  // as on a file system without hard links
-    return -1;
-}
-
-int LinkRefusedAndSourceGone(const char* existing, const char*)
-{
-    (void)::unlink(existing);  // so the copy that stands in for the link fails too
-    errno = EXDEV;
-    return -1;
-}
-
-// Puts a link function in for the life of the object.
-class ScopedHardLink {
-public:
-    explicit ScopedHardLink(StoringTemporary::HardLinkFunction f) : old_(StoringTemporary::SetHardLinkForTests(f)) {}
-    ~ScopedHardLink() { StoringTemporary::SetHardLinkForTests(old_); }
-    ScopedHardLink(const ScopedHardLink&) = delete;
-    ScopedHardLink& operator=(const ScopedHardLink&) = delete;
-
-private:
-    StoringTemporary::HardLinkFunction old_;
-};
-
-}  // namespace
-
-TEST(Storing, WithoutHardLinksTheCompressTemporaryIsACopyAndNeverOutlivesAFailure)
-{
-    struct Case {
-        const char* name;
-        StoringTemporary::HardLinkFunction link;
-        bool stores;
-    } cases[] = {
-        {"copy works", &LinkRefused, true},
-        {"copy fails", &LinkRefusedAndSourceGone, false},
-    };
-    for (const Case& c : cases) {
-        DocumentCabinet cab;
-        WriteBytes(cab.Outside("s.txt"), ToBytes("content to encrypt and compress"));
-        std::string answer;
-        {
-            ScopedHardLink link(c.link);
-            answer = CopyDocumentToFolder(1, 2, cab.Outside("s.txt"), true, true, false);
-        }
-        EXPECT_EQ(answer.empty(), c.stores) << c.name << ": " << answer;
-        EXPECT_TRUE(cab.TempFiles().empty()) << c.name;
-        if (c.stores)
-            ExpectStoredForm(ReadBytes(cab.InFolder(1, "2")), ToBytes("content to encrypt and compress"), {true, true});
-        else
-            EXPECT_FALSE(PathExists(cab.InFolder(1, "2"))) << c.name;
     }
 }
 
