@@ -89,7 +89,7 @@ void StreamingMd5::Queue()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     Chunk& chunk = chunks_[filling_];
-    queued_.push_back(Job {chunk.bytes.get(), chunk.used, filling_});
+    queued_.push_back(Job {chunk.bytes.data(), chunk.used, filling_});
     changed_.notify_all();
     changed_.wait(lock, [this] { return !free_.empty(); });
     filling_ = free_.back();
@@ -136,7 +136,7 @@ void StreamingMd5::Update(const std::uint8_t* data, std::size_t count)
     while (count > 0) {
         Chunk& chunk = Filling();
         std::size_t step = std::min(count, chunk.size - chunk.used);
-        std::memcpy(chunk.bytes.get() + chunk.used, data, step);
+        std::memcpy(chunk.bytes.data() + chunk.used, data, step);
         chunk.used += step;
         data += step;
         count -= step;
@@ -155,7 +155,7 @@ std::uint8_t* StreamingMd5::Stage(std::size_t& capacity)
     }
     Chunk& chunk = Filling();
     capacity = chunk.size - chunk.used;
-    return chunk.bytes.get() + chunk.used;
+    return chunk.bytes.data() + chunk.used;
 }
 
 void StreamingMd5::Commit(std::size_t count)
@@ -175,8 +175,8 @@ void StreamingMd5::Commit(std::size_t count)
 StreamingMd5::Chunk& StreamingMd5::Filling()
 {
     Chunk& chunk = chunks_[filling_];
-    if (!chunk.bytes)
-        chunk.bytes.reset(new std::uint8_t[chunk.size]);  // filled before it is read: no need to clear it
+    if (chunk.bytes.empty())
+        chunk.bytes.ResizeUninitialized(chunk.size);  // filled before it is read: no need to clear it
     return chunk;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ByteBuffer.h"
 #include "platform/Md5.h"
 #include "platform/Stream.h"
 
@@ -56,7 +57,7 @@ public:
 
 private:
     struct Chunk {
-        std::unique_ptr<std::uint8_t[]> bytes;
+        ByteBuffer bytes;  // pages of its own, handed back when the digest goes
         std::size_t size = 0;
         std::size_t used = 0;
     };
