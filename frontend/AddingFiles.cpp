@@ -2,6 +2,7 @@
 
 #include "frontend/AddMultipleFilesForm.h"
 #include "frontend/DialogDrivers.h"
+#include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
 #include "platform/FileUtils.h"
 #include "store/AddedFileNames.h"
@@ -32,6 +33,7 @@ std::vector<std::string> AskFilesToAdd(QWidget* parent)
     OpenDialog1.setObjectName("OpenDialog1");
     OpenDialog1.setWindowTitle("Select file(s)");
     OpenDialog1.setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1.setDirectory(FileDialogStart({}));
     std::vector<std::string> paths;
     if (OpenDialog1.exec() != QDialog::Accepted)
         return paths;

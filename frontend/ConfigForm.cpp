@@ -1,6 +1,7 @@
 #include "frontend/ConfigForm.h"
 
 #include "frontend/DialogLook.h"
+#include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
 #include "platform/FileUtils.h"
 #include "store/Messages.h"
@@ -130,6 +131,8 @@ void TConfigForm::SpeedButton1Click()
     picker.setObjectName("SelectDirectoryDialog1");
     picker.setFileMode(QFileDialog::Directory);
     picker.setOption(QFileDialog::ShowDirsOnly, true);
+    // A location not made yet is named relative to home rather than to wherever the program was started.
+    picker.setDirectory(FileDialogStart(eLocation->text().toStdString()));
     picker.selectFile(eLocation->text());
     if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
         eLocation->setText(picker.selectedFiles().first());

@@ -1,6 +1,7 @@
 #include "frontend/MainForm.h"
 
 #include "frontend/DialogDrivers.h"
+#include "frontend/FileDialogPlaces.h"
 #include "frontend/SearchForm.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
@@ -28,15 +29,19 @@ std::string StoredFileOf(const TVTFileItem& row, int level)
     return level > 0 ? GetCabinetFileName(row.ID, row.Version) : GetCabinetFileName(row.ID, 0);
 }
 
-// The path the user chose in the save dialog, which starts with `name`; nothing on Cancel.
-std::optional<std::string> AskSavePath(QWidget* parent, const std::string& name)
+// The path the user chose in the save dialog, which starts with the file name of
+// `original` in that file's directory; nothing on Cancel.
+std::optional<std::string> AskSavePath(QWidget* parent, const std::string& original)
 {
+    const std::string name = FileNameOf(original);
+    const std::string directory = original.substr(0, original.size() - name.size());
     QFileDialog SaveDialog1(parent);
     SaveDialog1.setObjectName("SaveDialog1");
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setFileMode(QFileDialog::AnyFile);
     // The action asks about an existing file itself.
     SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite, true);
+    SaveDialog1.setDirectory(FileDialogStart(directory));
     SaveDialog1.selectFile(QString::fromStdString(name));
     if (SaveDialog1.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -117,7 +122,7 @@ void TMainForm::actSaveAsExecute()
     const SelectedFileRow r = rows.front();
     if (r.Item.Link)  // a linked document has no stored copy: its file is where it lies
         return;
-    const std::optional<std::string> target = AskSavePath(this, FileNameOf(r.Item.OriginalName));
+    const std::optional<std::string> target = AskSavePath(this, r.Item.OriginalName);
     if (!target)
         return;
     if (FileExists(*target) && !Confirm("Ooops!", "The file already exists - overwrite?"))

@@ -1,6 +1,7 @@
 #include "frontend/DocumentForm.h"
 
 #include "frontend/DialogLook.h"
+#include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
 #include "frontend/RecordFormLook.h"
 #include "platform/LocalTime.h"
@@ -216,8 +217,7 @@ void TDocumentForm::btnSelectFileClick()
     QFileDialog OpenDialog1(this);
     OpenDialog1.setObjectName("OpenDialog1");
     OpenDialog1.setFileMode(QFileDialog::ExistingFile);
-    if (!directory.empty())
-        OpenDialog1.setDirectory(Q(directory));
+    OpenDialog1.setDirectory(FileDialogStart(directory));
     OpenDialog1.selectFile(Q(file));
     if (OpenDialog1.exec() != QDialog::Accepted)
         return;

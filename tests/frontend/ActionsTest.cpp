@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -314,10 +316,12 @@ private slots:
         Source(cab, "notes", "second");
         ScriptedUserInterface& ui = cab.Env().Ui();
 
-        // Cancel in the file dialog ends the action.
+        // Cancel in the file dialog ends the action. The dialog opens in the user's home.
         InNextFileDialog(dir, {}, [](QFileDialog& files) {
             QCOMPARE(files.windowTitle(), QString("Select file(s)"));
             QCOMPARE(files.fileMode(), QFileDialog::ExistingFiles);
+            QCOMPARE(QFileInfo(files.directory().absolutePath()).canonicalFilePath(),
+                     QFileInfo(QDir::homePath()).canonicalFilePath());
         });
         QVERIFY(Choose(*form.mnuDocument, "Add multiple documents"));
         QCOMPARE(Number("select count(*) from document"), 0);
@@ -521,9 +525,12 @@ private slots:
 
         const std::int32_t history = Number("select id from document_history where doc_id=1");
         QVERIFY(form.SelectFileRow(history, 1));
-        InNextFileDialog(out, {"old plan.txt"}, [](QFileDialog& files) {
+        // The dialog opens beside the file the document came from.
+        InNextFileDialog(out, {"old plan.txt"}, [&cab](QFileDialog& files) {
             QCOMPARE(files.acceptMode(), QFileDialog::AcceptSave);
             QCOMPARE(files.findChild<QLineEdit*>("fileNameEdit")->text(), QString("plan.txt"));
+            QCOMPARE(QFileInfo(files.directory().absolutePath()).canonicalFilePath(),
+                     QFileInfo(S(cab.Env().Dir().Path() + "sources")).canonicalFilePath());
         });
         QVERIFY(Choose(*form.PopupMenu2, "Save As..."));
         QCOMPARE(S(ReadTextFile(out + "old plan.txt")), QString("first plan"));

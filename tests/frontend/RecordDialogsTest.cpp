@@ -16,6 +16,7 @@
 #include "tests/frontend/CabinetWindow.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -373,6 +374,15 @@ private slots:
             ClickButton(d, "BitBtn1");
             QCOMPARE(ui.Calls("ShowError"),
                      std::vector<std::string> {"ShowError(Oooops!|You should choose a document to add...)"});
+            // With no file named yet the choice starts in the user's home.
+            QString startedIn;
+            WhenModal<QFileDialog>([&](QFileDialog* files) {
+                startedIn = files->directory().absolutePath();
+                files->reject();
+            });
+            ClickButton(d, "btnSelectFile");
+            QCOMPARE(QFileInfo(startedIn).canonicalFilePath(), QFileInfo(QDir::homePath()).canonicalFilePath());
+            QCOMPARE(d.eOriginalFile->text(), QString());
             for (const std::string& chosen : {first, second}) {
                 WhenModal<QFileDialog>([chosen](QFileDialog* files) {
                     files->selectFile(S(chosen));

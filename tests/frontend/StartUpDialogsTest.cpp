@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -191,11 +192,18 @@ private slots:
         (void)ForceDirectories(chosen);
         TConfigForm form;
         form.show();
-        form.eLocation->setText(S(env.Dir().Path() + "home"));
+        const QString suggested = S(env.Dir().Path() + "home/Borvik/Data/");
+        form.eLocation->setText(suggested);
 
-        WhenModal<QFileDialog>([](QFileDialog* picker) { picker->reject(); });
+        // A location not made yet: the picker starts in the user's home, not where the program was started.
+        QString startedIn;
+        WhenModal<QFileDialog>([&](QFileDialog* picker) {
+            startedIn = picker->directory().absolutePath();
+            picker->reject();
+        });
         form.SpeedButton1->click();
-        QCOMPARE(form.eLocation->text(), S(env.Dir().Path() + "home"));
+        QCOMPARE(QFileInfo(startedIn).canonicalFilePath(), QFileInfo(QDir::homePath()).canonicalFilePath());
+        QCOMPARE(form.eLocation->text(), suggested);
 
         WhenModal<QFileDialog>([&](QFileDialog* picker) {
             picker->selectFile(S(chosen));
