@@ -84,7 +84,8 @@ void TMainForm::SetUpDocumentList()
 
     QHeaderView* header = vtFiles->header();
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
-        if (applyingWidths_)
+        // Widths we apply, and the last column following the list's width, are not the user's doing.
+        if (applyingWidths_ || vtFiles->FittingColumns())
             return;
         resizedColumns_.insert(column);
         // While a border is being dragged the width is stored when the button is let go.
@@ -154,7 +155,7 @@ void TMainForm::ApplyColumnWidths()
         int width = config.GetInteger("FileList", key, 20);
         if (column == kColumnLinked)
             width = std::clamp(width, 22, 50);
-        vtFiles->header()->resizeSection(column, width);
+        vtFiles->SetColumnWidth(column, width);
     }
     applyingWidths_ = false;
 }
@@ -171,8 +172,7 @@ void TMainForm::vtFilesAfterColumnWidthTracking(int Column)
 {
     if (!Shared().BorvikConfigFile || Column < 0 || Column >= kDocumentColumnCount)
         return;
-    Shared().BorvikConfigFile->SetValue("FileList", "Column" + std::to_string(Column),
-                                        vtFiles->header()->sectionSize(Column));
+    Shared().BorvikConfigFile->SetValue("FileList", "Column" + std::to_string(Column), vtFiles->ColumnWidth(Column));
 }
 
 QModelIndex TMainForm::FirstSelectedRowIndex() const

@@ -1,7 +1,7 @@
 #include "frontend/DocumentListView.h"
 
 #include "frontend/DocumentListModel.h"
-#include "store/DocumentListRules.h"
+#include "platform/LocalTime.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -16,6 +16,15 @@ namespace {
 
 constexpr int kRowHeight = 20;
 constexpr int kIndent = 15;
+// Room between a cell's text and the next column, beyond the style's own margins.
+constexpr int kTextSlack = 4;
+
+// A date-time as wide as they come in the user's format: two-digit day and
+// month, an evening hour (which reads as PM where the clock has twelve hours).
+QString WideDateText()
+{
+    return QString::fromStdString(FormatDateTimeForUser(EncodeDateTime(2028, 12, 28, 20, 58, 58)));
+}
 
 }  // namespace
 
@@ -45,6 +54,9 @@ DocumentListView::DocumentListView(QWidget* parent) : QTreeView(parent)
     titles->setStretchLastSection(false);
     titles->setMinimumSectionSize(5);
     titles->setFixedHeight(std::max(17, titles->fontMetrics().height() + 4));
+    connect(titles, &QHeaderView::sectionResized, this,
+            [this](int column, int, int newWidth) { SectionResized(column, newWidth); });
+    connect(titles, &QHeaderView::sectionMoved, this, [this] { FitColumns(); });
 }
 
 void DocumentListView::QuietHighlight(bool quiet)
@@ -62,9 +74,96 @@ void DocumentListView::SetListModel(DocumentListModel* model)
     listModel_ = model;
     setModel(model);
     setTreePosition(kColumnName);  // the Name column carries the lines, buttons and images
-    for (int column = 0; column < kDocumentColumnCount; ++column)
-        header()->resizeSection(column, DocumentColumnDefaultWidth(column));
     setColumnHidden(kColumnLinked, true);
+    for (int column = 0; column < kDocumentColumnCount; ++column)
+        SetColumnWidth(column, DefaultColumnWidth(column));
+}
+
+int DocumentListView::DefaultColumnWidth(int column) const
+{
+    int width = DocumentColumnDefaultWidth(column);
+    if (column == kColumnLinked || column < 0 || column >= kDocumentColumnCount)
+        return width;
+    if (model())
+        width = std::max(width, header()->sectionSizeHint(column));
+    QString widest;
+    if (column == kColumnAdded || column == kColumnChanged)
+        widest = WideDateText();
+    else if (column == kColumnType)
+        widest = ".docx";
+    if (widest.isEmpty())
+        return width;
+    QFont bold = font();
+    bold.setBold(true);
+    QFont boldItalic = bold;
+    boldItalic.setItalic(true);
+    const int text =
+        std::max(QFontMetrics(bold).horizontalAdvance(widest), QFontMetrics(boldItalic).horizontalAdvance(widest));
+    // The item view keeps this margin on either side of a cell's text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return std::max(width, text + 2 * margin + kTextSlack);
+}
+
+int DocumentListView::ColumnWidth(int column) const
+{
+    return column >= 0 && column < kDocumentColumnCount ? widths_[static_cast<std::size_t>(column)] : 0;
+}
+
+void DocumentListView::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= kDocumentColumnCount)
+        return;
+    widths_[static_cast<std::size_t>(column)] = width;
+    header()->resizeSection(column, width);
+    FitColumns();
+}
+
+void DocumentListView::SectionResized(int column, int newWidth)
+{
+    if (fitting_ || column < 0 || column >= kDocumentColumnCount)
+        return;
+    widths_[static_cast<std::size_t>(column)] = newWidth;
+    FitColumns();
+}
+
+void DocumentListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    FitColumns();
+}
+
+void DocumentListView::FitColumns()
+{
+    if (fitting_ || !model())
+        return;
+    QHeaderView* titles = header();
+    fitting_ = true;
+    // A scroll bar that comes or goes while the widths change moves the right edge: fit again.
+    for (int round = 0; round < 3; ++round) {
+        const int room = viewport()->width();
+        int last = -1;
+        for (int visual = titles->count() - 1; visual >= 0 && last < 0; --visual)
+            if (!titles->isSectionHidden(titles->logicalIndex(visual)))
+                last = titles->logicalIndex(visual);
+        int others = 0;
+        for (int column = 0; column < titles->count() && column < kDocumentColumnCount; ++column) {
+            if (column == last || titles->isSectionHidden(column))
+                continue;
+            // A column that was last before it was moved goes back to its own width.
+            const int own = widths_[static_cast<std::size_t>(column)];
+            if (titles->sectionSize(column) != own)
+                titles->resizeSection(column, own);
+            others += own;
+        }
+        if (last >= 0 && last < kDocumentColumnCount) {
+            const int wanted = std::max(widths_[static_cast<std::size_t>(last)], room - others);
+            if (titles->sectionSize(last) != wanted)
+                titles->resizeSection(last, wanted);
+        }
+        if (viewport()->width() == room)
+            break;
+    }
+    fitting_ = false;
 }
 
 void DocumentListView::keyboardSearch(const QString& search)
@@ -149,9 +248,13 @@ void DocumentListView::focusInEvent(QFocusEvent* event)
 void DocumentListView::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
+    // A popup menu over the list leaves it the keyboard focus: the rows keep their look,
+    // as the delegate keeps their text white.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
     QuietHighlight(true);
-    // A popup menu or another window taking over is not the list losing the focus to a control.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    // Another window taking over is not the list losing the focus to a control.
+    if (event->reason() == Qt::ActiveWindowFocusReason)
         return;
     if (Exited)
         Exited();

@@ -4,6 +4,9 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include "store/DocumentListRules.h"
+
+#include <array>
 #include <functional>
 
 namespace borvik {
@@ -29,17 +32,36 @@ public:
     // Moves to the next row whose name starts with the typed text.
     void keyboardSearch(const QString& search) override;
 
+    // The width a column starts with: its usual width, or more where the font in
+    // use needs it for the caption, or for a date or type drawn bold (as in a
+    // selected row) or bold and italic (a selected link whose file is missing).
+    [[nodiscard]] int DefaultColumnWidth(int column) const;
+    // The width the user gave a column. The last column in display order is drawn
+    // wider than that while the list has room to spare, so the rows and the
+    // header reach the right edge; its own width stays the user's.
+    [[nodiscard]] int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    // True while the list itself widens or narrows its last column: that is no
+    // resize by the user and nothing to remember.
+    [[nodiscard]] bool FittingColumns() const { return fitting_; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void QuietHighlight(bool quiet);
+    void SectionResized(int column, int newWidth);
+    // Gives every visible column its own width and the last one the rest of the list's width.
+    void FitColumns();
 
     DocumentListModel* listModel_ = nullptr;
+    std::array<int, kDocumentColumnCount> widths_ {};
+    bool fitting_ = false;
     QColor normalHighlight_;
     QString typed_;
     QElapsedTimer sinceLastKey_;

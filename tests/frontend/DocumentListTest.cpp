@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTest>
 
 using namespace borvik;
@@ -265,13 +266,77 @@ private slots:
         header->resizeSection(kColumnName, 200);  // as the user leaves it
         QCOMPARE(S(cab.Env().Setting("FileList", "Column1")), QString("200"));
         header->resizeSection(kColumnDescription, 333);
+        QCOMPARE(S(cab.Env().Setting("FileList", "Column5")), QString("333"));
         cab.Restart();
-        header = cab.Form().vtFiles->header();
+        DocumentListView& list = *cab.Form().vtFiles;
+        header = list.header();
         QCOMPARE(header->sectionSize(kColumnName), 200);
-        QCOMPARE(header->sectionSize(kColumnDescription), 333);
-        QCOMPARE(header->sectionSize(kColumnType), 50);
-        QCOMPARE(header->sectionSize(kColumnAdded), 120);
+        // The last column may be drawn wider to fill the list; its own width is the stored one.
+        QCOMPARE(list.ColumnWidth(kColumnDescription), 333);
+        QVERIFY(header->sectionSize(kColumnDescription) >= 333);
+        QCOMPARE(header->sectionSize(kColumnType), list.DefaultColumnWidth(kColumnType));
+        QCOMPARE(header->sectionSize(kColumnAdded), list.DefaultColumnWidth(kColumnAdded));
+        QVERIFY(list.DefaultColumnWidth(kColumnType) >= 50);
+        QVERIFY(list.DefaultColumnWidth(kColumnAdded) >= 120);
         QCOMPARE(S(cab.Env().Setting("FileList", "Column2")), QString("5"));
+    }
+
+    void TheLastColumnFillsTheListWithoutBecomingTheStoredWidth()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        QVERIFY(form.SelectFolderByID(1));
+        DocumentListView& list = *form.vtFiles;
+        QHeaderView* header = list.header();
+        // The last column reaches the right edge when the others leave room, else keeps its own width.
+        auto fills = [&](int last) {
+            const int others = header->length() - header->sectionSize(last);
+            return header->sectionSize(last) == std::max(list.ColumnWidth(last), list.viewport()->width() - others);
+        };
+        const int own = list.ColumnWidth(kColumnDescription);
+        form.resize(1400, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(fills(kColumnDescription));
+        QVERIFY(header->sectionSize(kColumnDescription) > own);
+        QCOMPARE(header->length(), list.viewport()->width());
+        form.resize(900, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(fills(kColumnDescription));
+        QCOMPARE(header->sectionSize(kColumnDescription), own);
+        // Following the window is not a resize by the user: nothing is stored.
+        QVERIFY(!cab.Env().Setting("FileList", "Column5"));
+
+        // A column dragged to the end takes over the filling; Description gets its own width back.
+        form.resize(1400, 700);
+        QCoreApplication::processEvents();
+        header->moveSection(header->visualIndex(kColumnType), header->count() - 1);
+        QCOMPARE(header->sectionSize(kColumnDescription), own);
+        QVERIFY(fills(kColumnType));
+        QVERIFY(!cab.Env().Setting("FileList", "Column2"));
+        QVERIFY(!cab.Env().Setting("FileList", "Column5"));
+    }
+
+    void DefaultWidthsFitTheCaptionsAndABoldDate()
+    {
+        CabinetWindow cab;
+        cab.Exec("insert into document values (1, 1, 'Report', '/home/u/report.pdf', '', '.docx', '20281228205858', "
+                 "'20281229215959', 0, 0, 0, 0, 0)");
+        QVERIFY(cab.Form().SelectFolderByID(1));
+        DocumentListView& list = *cab.Form().vtFiles;
+        QHeaderView* header = list.header();
+        const QModelIndex row = cab.Row(1);
+        // A selected row is drawn bold; its dates and type must not be cut.
+        QFont bold = list.font();
+        bold.setBold(true);
+        const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+        for (const int column : {kColumnType, kColumnAdded, kColumnChanged}) {
+            const QString text = Text(row, column);
+            QVERIFY(!text.isEmpty());
+            QVERIFY2(QFontMetrics(bold).horizontalAdvance(text) + margins <= header->sectionSize(column),
+                     qPrintable(text));
+        }
+        for (int column = kColumnName; column < kDocumentColumnCount; ++column)
+            QVERIFY2(header->sectionSizeHint(column) <= header->sectionSize(column), DocumentColumnTitle(column));
     }
 };
 
