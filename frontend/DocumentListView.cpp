@@ -1,7 +1,7 @@
 #include "frontend/DocumentListView.h"
 
+#include "frontend/CellWidths.h"
 #include "frontend/DocumentListModel.h"
-#include "platform/LocalTime.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -16,15 +16,6 @@ namespace {
 
 constexpr int kRowHeight = 20;
 constexpr int kIndent = 15;
-// Room between a cell's text and the next column, beyond the style's own margins.
-constexpr int kTextSlack = 4;
-
-// A date-time as wide as they come in the user's format: two-digit day and
-// month, an evening hour (which reads as PM where the clock has twelve hours).
-QString WideDateText()
-{
-    return QString::fromStdString(FormatDateTimeForUser(EncodeDateTime(2028, 12, 28, 20, 58, 58)));
-}
 
 }  // namespace
 
@@ -97,11 +88,7 @@ int DocumentListView::DefaultColumnWidth(int column) const
     bold.setBold(true);
     QFont boldItalic = bold;
     boldItalic.setItalic(true);
-    const int text =
-        std::max(QFontMetrics(bold).horizontalAdvance(widest), QFontMetrics(boldItalic).horizontalAdvance(widest));
-    // The item view keeps this margin on either side of a cell's text.
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return std::max(width, text + 2 * margin + kTextSlack);
+    return std::max({width, CellWidthFor(*this, bold, widest), CellWidthFor(*this, boldItalic, widest)});
 }
 
 int DocumentListView::ColumnWidth(int column) const

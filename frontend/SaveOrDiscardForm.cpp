@@ -1,14 +1,19 @@
 #include "frontend/SaveOrDiscardForm.h"
 
+#include "frontend/CellWidths.h"
+#include "frontend/CentredCheckDelegate.h"
 #include "frontend/DialogLook.h"
 #include "frontend/HandlerGuard.h"
 #include "frontend/WatchedRowsModel.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,6 +32,9 @@ const char* const kInstructions =
     "- Do nothing (the file will be tracked onward) - clear both checkboxes\n"
     "\n"
     "To postpone your decision for all files and do nothing, click \"Cancel\".";
+
+// A name or path wider than this is cut in its cell and shown whole in its hint.
+constexpr int kWidestFittedText = 600;
 
 QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
 {
@@ -61,11 +69,12 @@ TSaveOrDiscardForm::TSaveOrDiscardForm()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->setWordWrap(false);  // one line per row, as in a grid
+    DBGrid1->setItemDelegate(new CentredCheckDelegate(DBGrid1));
     QHeaderView* header = DBGrid1->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    for (int column = 0; column < WatchedRowsModel::kColumnCount; ++column)
-        DBGrid1->setColumnWidth(column, WatchedRowsModel::ColumnWidth(column));
+    header->setStretchLastSection(true);  // no bare strip right of the last column
+    const int columns = FitColumns();
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& cell) {
         Guarded([&] {
             DBGrid1->setCurrentIndex(cell);
@@ -96,7 +105,52 @@ TSaveOrDiscardForm::TSaveOrDiscardForm()
 
     if (HasRows())
         DBGrid1->setCurrentIndex(mtWatched->index(0, 0));
+    FitWidth(columns);
     CentreOnScreen(*this);
+}
+
+int TSaveOrDiscardForm::FitColumns()
+{
+    int total = 0;
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    const QFont font = DBGrid1->font();
+    for (int column = 0; column < WatchedRowsModel::kColumnCount; ++column) {
+        // The usual width is the least; the caption must show whole (the header draws it bold
+        // while its column is selected, which the size hint allows for).
+        int width = std::max(WatchedRowsModel::ColumnWidth(column), header->sectionSizeHint(column));
+        switch (column) {
+        case WatchedRowsModel::kUpdate:
+        case WatchedRowsModel::kDiscard:
+            width = std::max(width, CentredCheckDelegate::CellWidth(*DBGrid1));
+            break;
+        case WatchedRowsModel::kTimeOfChange:
+        case WatchedRowsModel::kOriginalTimestamp:
+        case WatchedRowsModel::kOpened:
+            width = std::max(width, CellWidthFor(*DBGrid1, font, WideDateText()));
+            break;
+        default:
+            for (int row = 0; row < mtWatched->rowCount(); ++row) {
+                const QString text = mtWatched->index(row, column).data().toString();
+                width = std::max(width, std::min(kWidestFittedText, CellWidthFor(*DBGrid1, font, text)));
+            }
+        }
+        DBGrid1->setColumnWidth(column, width);
+        total += width;
+    }
+    return total;
+}
+
+void TSaveOrDiscardForm::FitWidth(int columns)
+{
+    // The grid's frame, a vertical scroll bar when the rows outgrow it, and the dialog's margins.
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = columns + 2 * DBGrid1->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DBGrid1) + margins.left() +
+                       margins.right();
+    int widest = wanted;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        widest = screen->availableGeometry().width() - 2 * 16;
+    resize(std::max(width(), std::min(wanted, widest)), height());
 }
 
 bool TSaveOrDiscardForm::HasRows() const

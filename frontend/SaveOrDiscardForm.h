@@ -46,6 +46,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Widens the columns where the font in use needs more than their usual widths;
+    // answers the width of them all.
+    int FitColumns();
+    // Widens the dialog so that columns this wide show whole, as far as the screen allows.
+    void FitWidth(int columns);
 };
 
 }  // namespace borvik

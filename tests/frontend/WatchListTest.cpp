@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -237,13 +238,21 @@ private slots:
 
         QString initial, afterClicks, title, instructions;
         QStringList columns;
-        QList<int> widths;
+        QList<int> widths, needed;
         WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
             title = dialog->windowTitle();
             instructions = dialog->Label1->text();
+            QTableView& grid = *dialog->DBGrid1;
+            const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
             for (int c = 0; c < dialog->mtWatched->columnCount(); ++c) {
                 columns << dialog->mtWatched->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-                widths << dialog->DBGrid1->columnWidth(c);
+                widths << grid.columnWidth(c);
+                // The caption, and every row's text, must show uncut.
+                int least = grid.horizontalHeader()->sectionSizeHint(c);
+                for (int r = 0; r < dialog->mtWatched->rowCount(); ++r)
+                    least = std::max(least, grid.fontMetrics().horizontalAdvance(
+                                                dialog->mtWatched->index(r, c).data().toString()) + margins);
+                needed << least;
             }
             initial = Decisions(dialog->Rows());
             ClickCell(*dialog, 1, WatchedRowsModel::kDiscard);      // the second copy: discard
@@ -259,7 +268,12 @@ private slots:
         QVERIFY(instructions.endsWith("\n\nTo postpone your decision for all files and do nothing, click \"Cancel\"."));
         QCOMPARE(columns, (QStringList {"Update", "Discard", "Document Name", "Time of change", "Original timestamp",
                                         "Opened", "Remarks", "External file name"}));
-        QCOMPARE(widths, (QList<int> {45, 45, 250, 105, 105, 95, 150, 250}));
+        // The usual widths are the least; the font in use may need more.
+        const QList<int> usual {45, 45, 250, 105, 105, 95, 150, 250};
+        for (int c = 0; c < usual.size(); ++c) {
+            QVERIFY2(widths[c] >= usual[c], qPrintable(columns[c]));
+            QVERIFY2(widths[c] >= needed[c], qPrintable(columns[c]));
+        }
         QCOMPARE(initial, QString("UU-D"));
         QCOMPARE(afterClicks, QString("UD-D"));
 
