@@ -1,5 +1,6 @@
 #include "frontend/SearchGrid.h"
 
+#include "frontend/CellWidths.h"
 #include "frontend/SearchResultModel.h"
 
 #include <QHeaderView>
@@ -37,7 +38,7 @@ SearchGrid::SearchGrid(QWidget* parent) : QTableView(parent)
     titles->setSectionsMovable(true);
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setSectionsClickable(false);  // a title click does not sort
-    titles->setStretchLastSection(false);
+    titles->setStretchLastSection(true);  // no bare strip right of the last column
     titles->setHighlightSections(false);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -54,8 +55,13 @@ void SearchGrid::SetResultModel(SearchResultModel* model)
 {
     resultModel_ = model;
     setModel(model);
-    for (int column = 0; column < kSearchColumnCount; ++column)
-        horizontalHeader()->resizeSection(column, SearchColumnWidth(column));
+    // The usual widths are the least: the captions and a date show whole in the font in use.
+    for (int column = 0; column < kSearchColumnCount; ++column) {
+        int width = std::max(SearchColumnWidth(column), horizontalHeader()->sectionSizeHint(column));
+        if (column == kSearchAdded || column == kSearchChanged)
+            width = std::max(width, CellWidthFor(*this, font(), WideDateText()));
+        horizontalHeader()->resizeSection(column, width);
+    }
 }
 
 void SearchGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +127,11 @@ private slots:
         QCOMPARE(Column(kSearchAdded), QStringList {S(FormatDateFromString("20240105093000"))});
         QCOMPARE(Column(kSearchChanged), QStringList {S(FormatDateFromString("20240301120000"))});
         QCOMPARE(Column(kSearchType), QStringList {".pdf"});
+        // Captions and dates show whole in the font in use.
+        for (const int column : {kSearchAdded, kSearchChanged})
+            QVERIFY(!form.DBGrid1->IsCut(form.DBGrid1->model()->index(0, column)));
+        for (int column = 0; column < kSearchColumnCount; ++column)
+            QVERIFY(form.DBGrid1->horizontalHeader()->sectionSizeHint(column) <= form.DBGrid1->columnWidth(column));
     }
 
     void Results_data()
