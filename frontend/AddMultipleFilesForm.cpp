@@ -109,6 +109,9 @@ TAddMultipleFilesForm::TAddMultipleFilesForm()
     options->addWidget(cbHistory, 0, 2);
     options->addLayout(SignedOption(imgDeleteOriginal, cbDeleteOriginal), 1, 0);
     options->addLayout(SignedOption(imgDeleteOriginal1, cbLink), 1, 2);
+    // Left, middle and right: three columns of one width, however long each caption.
+    for (int column = 0; column < 3; ++column)
+        options->setColumnStretch(column, 1);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "Add File(s)", this);
     BitBtn1->setObjectName("BitBtn1");
