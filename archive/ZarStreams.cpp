@@ -1,5 +1,7 @@
 #include "archive/ZarStreams.h"
 
+#include "archive/ZarReadAhead.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,21 +63,66 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
     DeflateResult result;
     input.Seek(0);
     const std::uint64_t size = input.Size();
+    DeflateState state;
+    z_stream& z = state.z;
+    std::vector<std::uint8_t> outBuffer(onStep ? MAX_OUT_BUF_SIZE : kDeflateOut);
+    std::uint8_t* out = outBuffer.data();
+    const std::size_t outSize = outBuffer.size();
+    // Hands deflate what it has of the input; answers false when the output
+    // would pass the limit, with the last return value in `rc`.
+    auto deflateAll = [&](int flush, int& rc) {
+        do {
+            z.next_out = out;
+            z.avail_out = static_cast<uInt>(outSize);
+            rc = deflate(&z, flush);
+            std::size_t have = outSize - z.avail_out;
+            if (have > 0) {
+                if (static_cast<std::int64_t>(have) > limit - result.written) {
+                    result.exceededLimit = true;
+                    return false;
+                }
+                output.WriteBuffer(out, have);
+                result.written += static_cast<std::int64_t>(have);
+            }
+        } while (z.avail_out == 0);
+        return true;
+    };
+
+    const std::size_t blockSize = std::max(kReadBlock, input.PreferredPiece());
+    if (!onStep && size >= kBackgroundDigestFrom) {
+        // Large input without a progress handler: a helper reads and digests
+        // the blocks ahead, so reading (and whatever the input does as it is
+        // read) runs beside the deflating. Deflate's output does not depend
+        // on how its input is cut.
+        ReadAhead ahead(input, size, blockSize, 4);
+        for (std::uint64_t consumed = 0; consumed < size;) {
+            std::size_t length = 0;
+            const std::uint8_t* block = ahead.Next(length);
+            if (block == nullptr)
+                throw StreamError("Stream read error");
+            z.next_in = const_cast<std::uint8_t*>(block);
+            z.avail_in = static_cast<uInt>(length);
+            consumed += length;
+            int rc = Z_OK;
+            if (!deflateAll(consumed >= size ? Z_FINISH : Z_NO_FLUSH, rc))
+                return result;
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                break;
+        }
+        result.inputDigest = ahead.Final();
+        return result;
+    }
+
     // The input is read in large blocks straight into the digest's own
     // chunks, so nothing is copied for the digest, and handed to deflate in
     // 1024-byte steps. Without a progress handler nobody can tell the steps
     // apart, and deflate's output does not depend on them, so whole blocks go
     // at once. A block goes to the digest once deflate is done with it.
-    StreamingMd5 digest(size >= kBackgroundDigestFrom, std::max(kReadBlock, input.PreferredPiece()), 4);
-    DeflateState state;
-    z_stream& z = state.z;
+    StreamingMd5 digest(size >= kBackgroundDigestFrom, blockSize, 4);
     std::uint8_t* block = nullptr;
     std::size_t blockLength = 0;
     std::size_t blockUsed = 0;
     std::uint64_t consumed = 0;
-    std::vector<std::uint8_t> outBuffer(onStep ? MAX_OUT_BUF_SIZE : kDeflateOut);
-    std::uint8_t* out = outBuffer.data();
-    const std::size_t outSize = outBuffer.size();
 
     while (consumed < size) {
         if (blockUsed == blockLength) {
@@ -97,20 +144,8 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
         int flush = consumed >= size ? Z_FINISH : Z_NO_FLUSH;
 
         int rc = Z_OK;
-        do {
-            z.next_out = out;
-            z.avail_out = static_cast<uInt>(outSize);
-            rc = deflate(&z, flush);
-            std::size_t have = outSize - z.avail_out;
-            if (have > 0) {
-                if (static_cast<std::int64_t>(have) > limit - result.written) {
-                    result.exceededLimit = true;
-                    return result;
-                }
-                output.WriteBuffer(out, have);
-                result.written += static_cast<std::int64_t>(have);
-            }
-        } while (z.avail_out == 0);
+        if (!deflateAll(flush, rc))
+            return result;
 
         if (onStep)
             onStep(static_cast<std::int64_t>(size), static_cast<std::int64_t>(consumed));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace borvik {
 namespace {
 
@@ -107,6 +109,56 @@ TEST(ZarStreams, CompressLoopStepsThroughTheInputIn1024ByteSteps)
                             ZAR_MAX_COMPRESSED_SIZE);
     const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{2500, 1024}, {2500, 2048}, {2500, 2500}};
     EXPECT_EQ(steps, expected);
+}
+
+// A large input is read ahead on a helper thread; what goes wrong there
+// reaches the caller as it would have from its own thread.
+TEST(ZarStreams, CompressLoopPassesOnWhatReadingTheInputRaises)
+{
+    class Troubled : public MemoryStream {
+    public:
+        Troubled(std::vector<std::uint8_t> bytes, std::uint64_t failAt, std::uint64_t claimed)
+            : MemoryStream(std::move(bytes)), failAt_(failAt), claimed_(claimed) {}
+        std::size_t Read(void* buffer, std::size_t count) override
+        {
+            if (Position() >= failAt_)
+                throw std::runtime_error("the disk went away");
+            return MemoryStream::Read(buffer, count);
+        }
+        std::uint64_t Size() const override { return claimed_; }
+
+    private:
+        std::uint64_t failAt_;
+        std::uint64_t claimed_;
+    };
+    const Bytes raw = MakeBytes(5u << 20, 9, true);
+    {
+        Troubled input(raw, 3u << 20, raw.size());
+        MemoryStream output;
+        try {
+            (void)zar_detail::DeflateLoop(input, output, {}, ZAR_MAX_COMPRESSED_SIZE);
+            ADD_FAILURE() << "the read failure was lost";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "the disk went away");
+        }
+    }
+    {
+        Troubled input(raw, raw.size() + 1, raw.size() + 1000);  // ends sooner than its size says
+        MemoryStream output;
+        try {
+            (void)zar_detail::DeflateLoop(input, output, {}, ZAR_MAX_COMPRESSED_SIZE);
+            ADD_FAILURE() << "a short input went unnoticed";
+        } catch (const StreamError& e) {
+            EXPECT_STREQ(e.what(), "Stream read error");
+        }
+    }
+    // Read whole, the digest is of the input and the output zlib's own.
+    MemoryStream input(raw);
+    MemoryStream output;
+    auto result = zar_detail::DeflateLoop(input, output, {}, ZAR_MAX_COMPRESSED_SIZE);
+    EXPECT_EQ(test::indep::Inflate(output.Bytes()), raw);
+    const auto expected = test::indep::Md5Of(raw);
+    EXPECT_TRUE(std::equal(result.inputDigest.begin(), result.inputDigest.end(), expected.begin()));
 }
 
 TEST(ZarStreams, WindowReadsOnlyItsRange)
