@@ -18,13 +18,14 @@ StreamingMd5::StreamingMd5(bool background, std::size_t chunkSize, std::size_t c
         return;
     chunkCount = std::max<std::size_t>(chunkCount, 2);
     chunks_.resize(chunkCount);
+    users_.assign(chunkCount, 0);
     for (auto& chunk : chunks_)
         chunk.size = std::max<std::size_t>(chunkSize, 1);  // its memory comes when it is first filled
     for (std::size_t i = 1; i < chunkCount; ++i)
         free_.push_back(i);
     filling_ = 0;
     try {
-        worker_ = std::thread([this] { Run(); });
+        worker_ = std::thread([this] { RunDigest(); });
     } catch (const std::system_error&) {
         background_ = false;  // no thread to be had: digest on this one
         chunks_.clear();
@@ -37,59 +38,116 @@ StreamingMd5::~StreamingMd5()
     Stop();
 }
 
+void StreamingMd5::ForwardTo(Stream& target)
+{
+    forward_ = &target;
+    if (!background_)
+        return;
+    try {
+        writer_ = std::thread([this] { RunWrites(); });
+    } catch (const std::system_error&) {
+        // No second helper: the digest's helper writes after digesting.
+    }
+}
+
 void StreamingMd5::Stop()
 {
-    if (!worker_.joinable())
-        return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
+    if (writer_.joinable())
+        writer_.join();
 }
 
-void StreamingMd5::Run()
+void StreamingMd5::Release(std::size_t chunk)
+{
+    if (chunk == kNoChunk || --users_[chunk] > 0)
+        return;
+    chunks_[chunk].used = 0;
+    free_.push_back(chunk);
+}
+
+void StreamingMd5::RunDigest()
 {
     for (;;) {
         Job job;
+        bool failed = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
             if (queued_.empty())
                 return;  // stopping, and nothing left to digest
             job = queued_.front();
+            failed = failure_ != nullptr;
         }
-        std::exception_ptr failed;
+        std::exception_ptr caught;
         try {
-            if (!failure_) {
+            if (!failed) {
                 md5_.Update(job.data, job.size);
-                if (forward_ && job.chunk != kNoChunk)
+                if (forward_ && !writer_.joinable() && job.chunk != kNoChunk)
                     forward_->WriteBuffer(job.data, job.size);
             }
         } catch (...) {
-            failed = std::current_exception();
+            caught = std::current_exception();
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (failed)
-                failure_ = failed;
+            if (caught && !failure_)
+                failure_ = caught;
             queued_.pop_front();
-            if (job.chunk != kNoChunk) {
-                chunks_[job.chunk].used = 0;
-                free_.push_back(job.chunk);
-            }
+            Release(job.chunk);
         }
         changed_.notify_all();
     }
 }
 
-// Hands the filling chunk to the helper and waits for a free one.
+void StreamingMd5::RunWrites()
+{
+    for (;;) {
+        Job job;
+        bool failed = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !writes_.empty(); });
+            if (writes_.empty())
+                return;  // stopping, and nothing left to write
+            job = writes_.front();
+            failed = failure_ != nullptr;
+        }
+        std::exception_ptr caught;
+        try {
+            if (!failed)
+                forward_->WriteBuffer(job.data, job.size);
+        } catch (...) {
+            caught = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (caught && !failure_)
+                failure_ = caught;
+            writes_.pop_front();
+            Release(job.chunk);
+        }
+        changed_.notify_all();
+    }
+}
+
+// Hands the filling chunk to the helpers and waits for a free one.
 void StreamingMd5::Queue()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     Chunk& chunk = chunks_[filling_];
-    queued_.push_back(Job {chunk.bytes.data(), chunk.used, filling_});
+    const Job job {chunk.bytes.data(), chunk.used, filling_};
+    queued_.push_back(job);
+    users_[filling_] = 1;
+    if (writer_.joinable()) {
+        writes_.push_back(job);
+        users_[filling_] = 2;
+    }
     changed_.notify_all();
     changed_.wait(lock, [this] { return !free_.empty(); });
     filling_ = free_.back();
@@ -120,7 +178,7 @@ void StreamingMd5::Drain()
     if (!background_)
         return;
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queued_.empty(); });
+    changed_.wait(lock, [this] { return queued_.empty() && writes_.empty(); });
     if (failure_)
         std::rethrow_exception(failure_);
 }
@@ -187,7 +245,7 @@ Md5Digest StreamingMd5::Final()
             Queue();
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return queued_.empty(); });
+            changed_.wait(lock, [this] { return queued_.empty() && writes_.empty(); });
         }
         Stop();
         background_ = false;

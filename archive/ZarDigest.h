@@ -41,11 +41,13 @@ public:
     // raises what it raised, if anything.
     void Drain();
 
-    // From now on every byte, once digested, is also written to `target`, in
-    // order; with a helper thread the writes happen there, beside the work
-    // on the caller's thread, which must leave `target` alone until Final.
-    // A failed write is raised on the caller's thread, at the latest by Final.
-    void ForwardTo(Stream& target) { forward_ = &target; }
+    // From now on every byte, once handed over, is also written to
+    // `target`, in order; with helper threads the writes run on one of their
+    // own, beside the digest and the work on the caller's thread, which must
+    // leave `target` alone until Final. A failed write is raised on the
+    // caller's thread, at the latest by Final. Call before anything is
+    // handed over.
+    void ForwardTo(Stream& target);
 
     // Room for the caller to produce bytes in place, saving a copy: fill up
     // to `capacity` bytes at the answer, then Commit how many were filled.
@@ -72,7 +74,11 @@ private:
 
     // The chunk being filled, its memory made on first use.
     Chunk& Filling();
-    void Run();
+    // The helpers: one digests, one writes what is forwarded.
+    void RunDigest();
+    void RunWrites();
+    // Called by a helper, the lock held: the chunk is done with by one more.
+    void Release(std::size_t chunk);
     void Queue();
     void Stop();
 
@@ -82,13 +88,16 @@ private:
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> stage_;  // for Stage when digesting directly
     std::size_t filling_ = 0;        // the chunk Update copies into
-    std::deque<Job> queued_;         // waiting for the helper, in order
+    std::deque<Job> queued_;         // waiting for the digest, in order
+    std::deque<Job> writes_;         // waiting to be written, in order
+    std::vector<int> users_;         // per chunk: helpers still to finish with it
     std::vector<std::size_t> free_;  // chunks ready to be filled
     bool stopping_ = false;
     std::exception_ptr failure_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::thread worker_;
+    std::thread writer_;
 };
 
 }  // namespace borvik::zar_detail
