@@ -64,10 +64,39 @@ struct StoredVersion {
 // The positions of the columns a statement's rows are read by, found when its
 // first row arrives (the names are known only once the statement runs).
 template <std::size_t N>
-struct ColumnSet {
-    bool found = false;
-    std::size_t at[N] = {};
+class ColumnSet {
+public:
+    explicit ColumnSet(const char* const (&names)[N]) : names_(names) {}
+
+    // Reads the positions from the statement, the first time only.
+    void FindOnce(const TKXSQLQuery& query)
+    {
+        if (found_)
+            return;
+        const Columns column(query);
+        for (std::size_t i = 0; i < N; ++i)
+            at_[i] = column(names_[i]);
+        found_ = true;
+    }
+
+    std::size_t operator[](std::size_t i) const { return at_[i]; }
+
+private:
+    const char* const* names_;
+    bool found_ = false;
+    std::size_t at_[N] = {};
 };
+
+// The columns of a version row and of a document row, in the order of their enums.
+enum { hId, hDoc, hVersion, hName, hDescription, hType, hChanged, hEncrypted, hCompressed, hCount };
+const char* const kVersionColumns[hCount] = {"ID",   "DOC_ID",       "VERSION_ID", "NAME",      "DESCRIPTION",
+                                             "TYPE", "DATE_CHANGED", "ENCRYPTED",  "COMPRESSED"};
+
+enum { dId, dFolder, dName, dOriginal, dDescription, dType, dAdded, dChanged, dEncrypted, dCompressed, dHistory, dLink,
+       dCount };
+const char* const kDocumentColumns[dCount] = {"ID",          "FOLDER_ID",  "NAME",         "ORIGINAL_NAME",
+                                              "DESCRIPTION", "TYPE",       "DATE_ADDED",   "DATE_CHANGED",
+                                              "ENCRYPTED",   "COMPRESSED", "HISTORY",      "LINK"};
 
 }  // namespace
 
@@ -77,27 +106,19 @@ void ReadFolderDocuments(SqliteConnection& Conn, std::int32_t FolderID, std::vec
     std::unordered_map<std::int64_t, std::vector<StoredVersion>> versionsOf;
     TKXSQLQuery qryHistory(Conn, kFolderVersionsSQL, "qryHistory");
     qryHistory.SetParam("id", FolderID);
-    enum { hId, hDoc, hVersion, hName, hDescription, hType, hChanged, hEncrypted, hCompressed, hCount };
-    ColumnSet<hCount> h;
+    ColumnSet<hCount> h(kVersionColumns);
     qryHistory.OpenStreamed([&](const SqliteRow& row) {
-        if (!h.found) {
-            const Columns column(qryHistory);
-            const char* names[hCount] = {"ID",   "DOC_ID",       "VERSION_ID", "NAME",      "DESCRIPTION",
-                                         "TYPE", "DATE_CHANGED", "ENCRYPTED",  "COMPRESSED"};
-            for (std::size_t i = 0; i < hCount; ++i)
-                h.at[i] = column(names[i]);
-            h.found = true;
-        }
+        h.FindOnce(qryHistory);
         StoredVersion version;
-        version.ID = row.AsInteger(h.at[hId]);
-        version.VersionID = row.AsInteger(h.at[hVersion]);
-        version.Name = row.AsString(h.at[hName]);
-        version.Description = row.AsString(h.at[hDescription]);
-        version.Type = row.AsString(h.at[hType]);
-        version.Changed = row.AsString(h.at[hChanged]);
-        version.Encrypted = row.AsBoolean(h.at[hEncrypted]);
-        version.Compressed = row.AsBoolean(h.at[hCompressed]);
-        versionsOf[row.AsLargeInt(h.at[hDoc])].push_back(std::move(version));
+        version.ID = row.AsInteger(h[hId]);
+        version.VersionID = row.AsInteger(h[hVersion]);
+        version.Name = row.AsString(h[hName]);
+        version.Description = row.AsString(h[hDescription]);
+        version.Type = row.AsString(h[hType]);
+        version.Changed = row.AsString(h[hChanged]);
+        version.Encrypted = row.AsBoolean(h[hEncrypted]);
+        version.Compressed = row.AsBoolean(h[hCompressed]);
+        versionsOf[row.AsLargeInt(h[hDoc])].push_back(std::move(version));
     });
     for (auto& [doc, versions] : versionsOf)
         std::sort(versions.begin(), versions.end(),
@@ -105,38 +126,28 @@ void ReadFolderDocuments(SqliteConnection& Conn, std::int32_t FolderID, std::vec
 
     TKXSQLQuery qryFiles(Conn, kFolderDocumentsSQL, "qryFiles");
     qryFiles.SetParam("id", FolderID);
-    enum { dId, dFolder, dName, dOriginal, dDescription, dType, dAdded, dChanged, dEncrypted, dCompressed, dHistory,
-           dLink, dCount };
-    ColumnSet<dCount> d;
+    ColumnSet<dCount> d(kDocumentColumns);
     qryFiles.OpenStreamed([&](const SqliteRow& row) {
-        if (!d.found) {
-            const Columns column(qryFiles);
-            const char* names[dCount] = {"ID",         "FOLDER_ID",    "NAME",      "ORIGINAL_NAME",
-                                         "DESCRIPTION", "TYPE",        "DATE_ADDED", "DATE_CHANGED",
-                                         "ENCRYPTED",  "COMPRESSED",   "HISTORY",   "LINK"};
-            for (std::size_t i = 0; i < dCount; ++i)
-                d.at[i] = column(names[i]);
-            d.found = true;
-        }
+        d.FindOnce(qryFiles);
         TVTFileItem doc;
-        doc.ID = row.AsInteger(d.at[dId]);
-        doc.FOLDER_ID = row.AsInteger(d.at[dFolder]);
-        doc.DocumentName = row.AsString(d.at[dName]);
-        doc.OriginalName = row.AsString(d.at[dOriginal]);
-        doc.Description = row.AsString(d.at[dDescription]);
-        doc.FileType = row.AsString(d.at[dType]);
-        doc.TimeAdded = DateTimeFromString(row.AsString(d.at[dAdded]));
-        doc.TimeChanged = DateTimeFromString(row.AsString(d.at[dChanged]));
-        doc.Encrypted = row.AsBoolean(d.at[dEncrypted]);
-        doc.Compressed = row.AsBoolean(d.at[dCompressed]);
-        doc.History = row.AsBoolean(d.at[dHistory]);
-        doc.Link = row.AsBoolean(d.at[dLink]);
+        doc.ID = row.AsInteger(d[dId]);
+        doc.FOLDER_ID = row.AsInteger(d[dFolder]);
+        doc.DocumentName = row.AsString(d[dName]);
+        doc.OriginalName = row.AsString(d[dOriginal]);
+        doc.Description = row.AsString(d[dDescription]);
+        doc.FileType = row.AsString(d[dType]);
+        doc.TimeAdded = DateTimeFromString(row.AsString(d[dAdded]));
+        doc.TimeChanged = DateTimeFromString(row.AsString(d[dChanged]));
+        doc.Encrypted = row.AsBoolean(d[dEncrypted]);
+        doc.Compressed = row.AsBoolean(d[dCompressed]);
+        doc.History = row.AsBoolean(d[dHistory]);
+        doc.Link = row.AsBoolean(d[dLink]);
         Rows.push_back({std::move(doc), {}});
         DocumentListEntry& entry = Rows.back();
         if (!entry.Document.History)
             return;  // versions that are still stored stay hidden
 
-        auto found = versionsOf.find(row.AsLargeInt(d.at[dId]));
+        auto found = versionsOf.find(row.AsLargeInt(d[dId]));
         if (found == versionsOf.end())
             return;
         entry.Versions.reserve(found->second.size());
