@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-// What the folder and document dialogs make of the user's entries.
+// What the dialogs make of the user's entries.
 
 namespace borvik {
 

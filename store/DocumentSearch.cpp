@@ -1,6 +1,7 @@
 #include "store/DocumentSearch.h"
 
 #include "store/Database.h"
+#include "store/DialogEntries.h"
 
 namespace borvik {
 
@@ -18,11 +19,6 @@ constexpr std::size_t kLongTextBytes = 255;
 constexpr const char* kCutMark = "...";
 constexpr std::size_t kCutMarkBytes = 3;
 constexpr std::size_t kShortTextBytes = 20;
-
-bool IsBlankOrControl(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 bool IsContinuationByte(char c)
 {
@@ -66,13 +62,7 @@ std::string DateText(const std::optional<std::string>& stored)
 
 std::string SearchPattern(const std::string& text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlankOrControl(text[begin]))
-        ++begin;
-    while (end > begin && IsBlankOrControl(text[end - 1]))
-        --end;
-    return "%" + text.substr(begin, end - begin) + "%";
+    return "%" + TrimEntry(text) + "%";
 }
 
 std::string FirstBytes(const std::string& text, std::size_t maxBytes)

@@ -1,6 +1,7 @@
 #include "store/PreferencesClose.h"
 
 #include "store/ConfigFile.h"
+#include "store/DialogEntries.h"
 #include "store/PasswordCheck.h"
 #include "store/StringCipher.h"
 
@@ -12,24 +13,9 @@ const char* const kPasswordsDifferMessage = "Passwords you entered do not match.
 const char* const kPasswordReminderNotice =
     "You have set the password. Please do not forget it otherwise you will not be able to login to Borvik!";
 
-namespace {
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-}  // namespace
-
 std::string TrimPassword(const std::string& typed)
 {
-    std::size_t first = 0;
-    std::size_t last = typed.size();
-    while (first < last && IsBlank(typed[first]))
-        ++first;
-    while (last > first && IsBlank(typed[last - 1]))
-        --last;
-    return typed.substr(first, last - first);
+    return TrimEntry(typed);
 }
 
 std::string StoredStartupPassword(const TBorvikConfigFile& config)
