@@ -3,6 +3,7 @@
 #include "frontend/DialogLook.h"
 #include "frontend/DialogPictures.h"
 #include "frontend/HandlerGuard.h"
+#include "frontend/RecordFormLook.h"
 #include "store/Messages.h"
 
 #include <QCheckBox>
@@ -29,29 +30,7 @@ const char kDeleteHint[] =
     "Be careful - if you set this option on, \r\noriginal files will be deleted after Borvik adds them to the "
     "archive!";
 
-// The dialog's background, 0xD0C58C as blue-green-red.
-const QColor kBackground(0x8C, 0xC5, 0xD0);
-const QColor kNavy(0x00, 0x00, 0x80);
-// The theme's greyed text is too faint on that background.
-const QColor kGreyedText(0x4E, 0x68, 0x6E);
 constexpr int kSignSide = 16;
-
-QCheckBox* NewOption(const char* name, const char* caption, const char* hint, QWidget* parent)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setToolTip(hint);
-    // Navy while usable; greyed as usual while linking locks the box.
-    QPalette navy = box->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        navy.setColor(group, QPalette::WindowText, kNavy);
-        navy.setColor(group, QPalette::ButtonText, kNavy);
-    }
-    navy.setColor(QPalette::Disabled, QPalette::WindowText, kGreyedText);
-    navy.setColor(QPalette::Disabled, QPalette::ButtonText, kGreyedText);
-    box->setPalette(navy);
-    return box;
-}
 
 QLabel* NewSign(const char* name, const QPixmap& picture, const char* hint, QWidget* parent)
 {
@@ -81,10 +60,7 @@ TAddMultipleFilesForm::TAddMultipleFilesForm()
     setObjectName("AddMultipleFilesForm");
     setWindowTitle("Add Multiple Files");
     resize(537, 427);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, kBackground);
-    setPalette(background);
-    setAutoFillBackground(true);
+    PaintRecordFormBackground(*this);
 
     Label1 = new QLabel("You have selected following files to be added to the archive:", this);
     Label1->setObjectName("Label1");
@@ -93,12 +69,12 @@ TAddMultipleFilesForm::TAddMultipleFilesForm()
 
     GroupBox1 = new QGroupBox("Options which will be applied to all selected files", this);
     GroupBox1->setObjectName("GroupBox1");
-    cbCompress = NewOption("cbCompress", "Compress", kCompressHint, GroupBox1);
-    cbEncrypt = NewOption("cbEncrypt", "Encrypt", kEncryptHint, GroupBox1);
-    cbHistory = NewOption("cbHistory", "Keep File History", kHistoryHint, GroupBox1);
-    cbLink = NewOption("cbLink", "Link Files", kLinkHint, GroupBox1);
+    cbCompress = NewNavyOption("cbCompress", "Compress", kCompressHint, GroupBox1);
+    cbEncrypt = NewNavyOption("cbEncrypt", "Encrypt", kEncryptHint, GroupBox1);
+    cbHistory = NewNavyOption("cbHistory", "Keep File History", kHistoryHint, GroupBox1);
+    cbLink = NewNavyOption("cbLink", "Link Files", kLinkHint, GroupBox1);
     imgDeleteOriginal1 = NewSign("imgDeleteOriginal1", LinkSign(kSignSide), kLinkHint, GroupBox1);
-    cbDeleteOriginal = NewOption("cbDeleteOriginal", "Delete Source Files", kDeleteHint, GroupBox1);
+    cbDeleteOriginal = NewNavyOption("cbDeleteOriginal", "Delete Source Files", kDeleteHint, GroupBox1);
     imgDeleteOriginal = NewSign("imgDeleteOriginal",
                                 style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kSignSide, kSignSide),
                                 kDeleteHint, GroupBox1);

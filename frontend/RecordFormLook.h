@@ -10,8 +10,9 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// The look the folder and document dialogs share: the pale teal background,
-// bold navy labels, navy option boxes and picture buttons that no key presses.
+// The look the folder, document and add-multiple dialogs share: the pale teal
+// background, bold navy labels, navy option boxes and picture buttons that no
+// key presses.
 
 namespace borvik {
 
