@@ -1,6 +1,5 @@
 #include "frontend/DocumentForm.h"
 
-#include "frontend/DialogLook.h"
 #include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
 #include "frontend/RecordFormLook.h"
@@ -12,11 +11,9 @@
 #include "store/Messages.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -85,17 +82,12 @@ TDocumentForm::TDocumentForm()
     eCategory->hide();
 
     Label2 = NewNavyLabel("Label2", "Description", this);
-    mFolderDescription = new QPlainTextEdit(this);
-    mFolderDescription->setObjectName("mFolderDescription");
-    mFolderDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mFolderDescription->setTabChangesFocus(true);
-    Label2->setBuddy(mFolderDescription);
+    mFolderDescription = NewDescriptionBox(Label2, this);
 
     cbCompress = NewNavyOption("cbCompress", "Compress", kCompressHint, this);
     cbEncrypt = NewNavyOption("cbEncrypt", "Encrypt", kEncryptHint, this);
     cbHistory = NewNavyOption("cbHistory", "Keep File History", kHistoryHint, this);
-    BitBtn1 = NewPictureButton("BitBtn1", "Save", style()->standardIcon(QStyle::SP_DialogSaveButton), this);
-    BitBtn2 = NewPictureButton("BitBtn2", "Cancel", style()->standardIcon(QStyle::SP_DialogCancelButton), this);
+    QHBoxLayout* bottom = NewSaveCancelRow(*this, BitBtn1, BitBtn2);
     imgDeleteOriginal = new QLabel(this);
     imgDeleteOriginal->setObjectName("imgDeleteOriginal");
     imgDeleteOriginal->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kSignSide, kSignSide));
@@ -116,17 +108,7 @@ TDocumentForm::TDocumentForm()
     kind->setColumnStretch(2, 1);
     eDocumentType->setFixedWidth(120);
 
-    auto* options = new QHBoxLayout;
-    options->addWidget(cbCompress);
-    options->addSpacing(12);
-    options->addWidget(cbEncrypt);
-    options->addSpacing(12);
-    options->addWidget(cbHistory);
-    options->addStretch();
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(BitBtn1);
-    bottom->addWidget(BitBtn2);
-    bottom->addStretch();
+    QHBoxLayout* options = NewOptionsRow(cbCompress, cbEncrypt, cbHistory);
     bottom->addWidget(imgDeleteOriginal);
     bottom->addSpacing(4);
     bottom->addWidget(cbDeleteOriginal);
@@ -155,34 +137,15 @@ TDocumentForm::TDocumentForm()
     // Toggled: the rule holds however the box changes, by the user or by the driver.
     connect(cbLink, &QCheckBox::toggled, this, [this] { Guarded([this] { cbLinkChange(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-
-    setFixedSize(kClientSize.expandedTo(minimumSizeHint()));
-    CentreOnScreen(*this);
-}
-
-void TDocumentForm::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Guarded([this] { FormActivate(); });
+    FixSizeAndCentre(kClientSize);
 }
 
 void TDocumentForm::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    RecordDialog::showEvent(event);
     // Which boxes may change is settled before the user can reach one, even
     // where the window system is slow to make the window active.
     Guarded([this] { FormActivate(); });
-}
-
-void TDocumentForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TDocumentForm::FormActivate()

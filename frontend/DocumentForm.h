@@ -1,8 +1,7 @@
 #pragma once
 
+#include "frontend/RecordDialog.h"
 #include "platform/Sqlite.h"
-
-#include <QDialog>
 
 #include <cstdint>
 
@@ -19,7 +18,7 @@ namespace borvik {
 // stores the body (for a document taken in) and then writes the row, and closes
 // with OK only once all of that succeeded; Cancel writes nothing. Opened through
 // EditDocument, which fills it and carries the result into the document list.
-class TDocumentForm : public QDialog {
+class TDocumentForm : public RecordDialog {
     Q_OBJECT
 public:
     TDocumentForm();
@@ -49,7 +48,7 @@ public:
     QLabel* imgDeleteOriginal = nullptr;
     QCheckBox* cbDeleteOriginal = nullptr;
 
-    void FormActivate();
+    void FormActivate() override;
     void btnSelectFileClick();
     // Fills the name (while it is blank) and the type from the path box.
     void ParseFileData();
@@ -57,10 +56,7 @@ public:
     void BitBtn1Click();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Escape does not close the dialog: only Cancel and the close box do.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace borvik

@@ -1,6 +1,5 @@
 #include "frontend/FolderForm.h"
 
-#include "frontend/DialogLook.h"
 #include "frontend/HandlerGuard.h"
 #include "frontend/RecordFormLook.h"
 #include "store/Database.h"
@@ -11,15 +10,12 @@
 #include "store/UserInterface.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -50,11 +46,7 @@ TFolderForm::TFolderForm()
     eFolderName->setObjectName("eFolderName");
     Label1->setBuddy(eFolderName);
     Label2 = NewNavyLabel("Label2", "Description", this);
-    mFolderDescription = new QPlainTextEdit(this);
-    mFolderDescription->setObjectName("mFolderDescription");
-    mFolderDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mFolderDescription->setTabChangesFocus(true);
-    Label2->setBuddy(mFolderDescription);
+    mFolderDescription = NewDescriptionBox(Label2, this);
 
     cbCompress = NewNavyOption("cbCompress", "Compress Files", kCompressHint, this);
     cbEncrypt = NewNavyOption("cbEncrypt", "Encrypt Files", kEncryptHint, this);
@@ -63,20 +55,8 @@ TFolderForm::TFolderForm()
     Bevel1->setObjectName("Bevel1");
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    BitBtn1 = NewPictureButton("BitBtn1", "Save", style()->standardIcon(QStyle::SP_DialogSaveButton), this);
-    BitBtn2 = NewPictureButton("BitBtn2", "Cancel", style()->standardIcon(QStyle::SP_DialogCancelButton), this);
-
-    auto* options = new QHBoxLayout;
-    options->addWidget(cbCompress);
-    options->addSpacing(12);
-    options->addWidget(cbEncrypt);
-    options->addSpacing(12);
-    options->addWidget(cbHistory);
-    options->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
+    QHBoxLayout* options = NewOptionsRow(cbCompress, cbEncrypt, cbHistory);
+    QHBoxLayout* buttons = NewSaveCancelRow(*this, BitBtn1, BitBtn2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -97,27 +77,7 @@ TFolderForm::TFolderForm()
     setTabOrder(BitBtn2, cbHistory);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-
-    // A fixed window: the given size, or larger where the theme's fonts need it.
-    setFixedSize(kClientSize.expandedTo(minimumSizeHint()));
-    CentreOnScreen(*this);
-}
-
-void TFolderForm::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Guarded([this] { FormActivate(); });
-}
-
-void TFolderForm::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    FixSizeAndCentre(kClientSize);
 }
 
 void TFolderForm::FormActivate()

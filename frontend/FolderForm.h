@@ -2,7 +2,7 @@
 
 #include "store/FolderTree.h"
 
-#include <QDialog>
+#include "frontend/RecordDialog.h"
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ namespace borvik {
 // options that new documents in it start with. Save checks and writes the row and
 // closes with OK only once the write succeeded; Cancel writes nothing. Opened
 // through EditFolder, which fills it and carries the result into the tree.
-class TFolderForm : public QDialog {
+class TFolderForm : public RecordDialog {
     Q_OBJECT
 public:
     TFolderForm();
@@ -40,13 +40,8 @@ public:
     QPushButton* BitBtn1 = nullptr;  // Save
     QPushButton* BitBtn2 = nullptr;  // Cancel
 
-    void FormActivate();
+    void FormActivate() override;
     void BitBtn1Click();
-
-protected:
-    void changeEvent(QEvent* event) override;
-    // Escape does not close the dialog: only Cancel and the close box do.
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace borvik

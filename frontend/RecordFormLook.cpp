@@ -2,9 +2,12 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace borvik {
 
@@ -74,6 +77,40 @@ QLineEdit* NewReadOnlyBox(const char* name, QWidget* parent)
     grey.setColor(QPalette::Base, kReadOnlyGrey);
     box->setPalette(grey);
     return box;
+}
+
+QPlainTextEdit* NewDescriptionBox(QLabel* label, QWidget* parent)
+{
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName("mFolderDescription");
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setTabChangesFocus(true);
+    label->setBuddy(box);
+    return box;
+}
+
+QHBoxLayout* NewOptionsRow(QCheckBox* compress, QCheckBox* encrypt, QCheckBox* history)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(compress);
+    row->addSpacing(12);
+    row->addWidget(encrypt);
+    row->addSpacing(12);
+    row->addWidget(history);
+    row->addStretch();
+    return row;
+}
+
+QHBoxLayout* NewSaveCancelRow(QDialog& form, QPushButton*& save, QPushButton*& cancel)
+{
+    save = NewPictureButton("BitBtn1", "Save", form.style()->standardIcon(QStyle::SP_DialogSaveButton), &form);
+    cancel = NewPictureButton("BitBtn2", "Cancel", form.style()->standardIcon(QStyle::SP_DialogCancelButton), &form);
+    QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(save);
+    row->addWidget(cancel);
+    row->addStretch();
+    return row;
 }
 
 }  // namespace borvik

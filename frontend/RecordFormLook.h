@@ -5,8 +5,10 @@
 
 class QCheckBox;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -28,5 +30,15 @@ QCheckBox* NewNavyOption(const char* name, const char* caption, const char* hint
 QPushButton* NewPictureButton(const char* name, const QString& caption, const QIcon& picture, QWidget* parent);
 // A box the user reads but never types in: italic on grey (0xE4E4E4).
 QLineEdit* NewReadOnlyBox(const char* name, QWidget* parent);
+
+// The folder and document dialogs' pieces:
+// the description box ("mFolderDescription") under its label, its scroll bar
+// always shown, Tab moving on to the next control rather than typing a tab;
+QPlainTextEdit* NewDescriptionBox(QLabel* label, QWidget* parent);
+// the storing options in a row, left to right;
+QHBoxLayout* NewOptionsRow(QCheckBox* compress, QCheckBox* encrypt, QCheckBox* history);
+// Save ("BitBtn1") and Cancel ("BitBtn2") at the left of a row; Cancel closes
+// the dialog without saving.
+QHBoxLayout* NewSaveCancelRow(QDialog& form, QPushButton*& save, QPushButton*& cancel);
 
 }  // namespace borvik
