@@ -44,30 +44,11 @@ using namespace borvik::test;
 
 namespace {
 
-std::int32_t Number(const std::string& sql)
-{
-    return GetIntegerField(Shared().Connection, sql);
-}
-
-std::string Text(const std::string& sql)
-{
-    return GetStringField(Shared().Connection, sql);
-}
-
-// A source file outside the cabinet.
-std::string Source(CabinetWindow& cab, const std::string& name, const std::string& content)
-{
-    const std::string path = cab.Env().Dir().Path() + "sources/" + name;
-    (void)ForceDirectories(cab.Env().Dir().Path() + "sources");
-    WriteTextFile(path, content);
-    return path;
-}
-
 // A document of folder 1 stored with the flags, from a source file that keeps existing.
 std::int32_t AddStored(CabinetWindow& cab, const std::string& file, const std::string& content, bool encrypt,
                        bool compress, bool history)
 {
-    const std::string source = Source(cab, file, content);
+    const std::string source = cab.Source(file, content);
     const std::int32_t id = AddDocument(1, file, source, 0, encrypt, compress, history, false);
     if (id < 0)
         throw std::runtime_error("cannot add " + file);
@@ -251,7 +232,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         const std::int32_t kept = AddStored(cab, "kept.txt", "version one", false, false, true);
-        QVERIFY(UpdateDocument(1, kept, Source(cab, "kept-2.txt", "version two")));
+        QVERIFY(UpdateDocument(1, kept, cab.Source("kept-2.txt", "version two")));
         cab.AddFile(1, "other");
         QVERIFY(form.SelectFolderByID(1));
         ScriptedUserInterface& ui = cab.Env().Ui();
@@ -284,7 +265,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         QVERIFY(form.SelectFolderByID(2));
-        Source(cab, "holiday.jpg", "pixels");
+        cab.Source("holiday.jpg", "pixels");
         WhileShown<TDocumentForm>([&](TDocumentForm& d) {
             InNextFileDialog(cab.Env().Dir().Path() + "sources/", {"holiday.jpg"});
             ClickButton(d, "btnSelectFile");
@@ -312,8 +293,8 @@ private slots:
         form.LoadTree();
         QVERIFY(form.SelectFolderByID(1));
         const std::string dir = cab.Env().Dir().Path() + "sources/";
-        Source(cab, "x.pdf.bak.pdf", "first");
-        Source(cab, "notes", "second");
+        cab.Source("x.pdf.bak.pdf", "first");
+        cab.Source("notes", "second");
         ScriptedUserInterface& ui = cab.Env().Ui();
 
         // Cancel in the file dialog ends the action. The dialog opens in the user's home.
@@ -391,7 +372,7 @@ private slots:
         const std::int32_t a = cab.AddFile(1, "alpha");
         const std::int32_t b = cab.AddFile(1, "beta");
         const std::int32_t kept = AddStored(cab, "kept.txt", "v1", false, false, true);
-        QVERIFY(UpdateDocument(1, kept, Source(cab, "kept-2.txt", "v2")));
+        QVERIFY(UpdateDocument(1, kept, cab.Source("kept-2.txt", "v2")));
         QVERIFY(form.SelectFolderByID(1));
         ScriptedUserInterface& ui = cab.Env().Ui();
         const std::string bodyA = GetCabinetFileName(a, 0);
@@ -515,9 +496,9 @@ private slots:
         TMainForm& form = cab.Form();
         // Version 1 was stored plain; the document is now encrypted and compressed.
         const std::int32_t id = AddStored(cab, "plan.txt", "first plan", false, false, true);
-        QVERIFY(UpdateDocument(1, id, Source(cab, "plan-2.txt", "second plan")));
+        QVERIFY(UpdateDocument(1, id, cab.Source("plan-2.txt", "second plan")));
         cab.Exec("update document set encrypted=1, compressed=1 where id=1");
-        QCOMPARE(S(CopyDocumentToFolder(1, id, Source(cab, "plan-2.txt", "second plan"), true, true, false)), QString());
+        QCOMPARE(S(CopyDocumentToFolder(1, id, cab.Source("plan-2.txt", "second plan"), true, true, false)), QString());
         QVERIFY(form.SelectFolderByID(1));
         const std::string out = cab.Env().Dir().Path() + "out/";
         QVERIFY(ForceDirectories(out));
@@ -654,8 +635,8 @@ private slots:
         // Several files go to the root too.
         form.SelectFolderNode(nullptr);
         const std::string dir = cab.Env().Dir().Path() + "sources/";
-        Source(cab, "one.txt", "1");
-        Source(cab, "two.txt", "2");
+        cab.Source("one.txt", "1");
+        cab.Source("two.txt", "2");
         InNextFileDialog(dir, {"one.txt", "two.txt"});
         WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
         QVERIFY(Choose(*form.mnuDocument, "Add multiple documents"));

@@ -17,6 +17,16 @@
 
 namespace borvik::test {
 
+std::int32_t Number(const std::string& sql)
+{
+    return GetIntegerField(Shared().Connection, sql);
+}
+
+std::string Text(const std::string& sql)
+{
+    return GetStringField(Shared().Connection, sql);
+}
+
 CabinetWindow::CabinetWindow() : location_(env_.Dir().Path() + "data/")
 {
     env_.WriteConfiguredCabinet(location_, "Sprokel2695");
@@ -68,11 +78,18 @@ void CabinetWindow::Exec(const std::string& sql)
     Shared().Connection.ExecuteDirect(sql);
 }
 
+std::string CabinetWindow::Source(const std::string& name, const std::string& content, const std::string& folder)
+{
+    const std::string directory = env_.Dir().Path() + folder;
+    (void)ForceDirectories(directory);
+    const std::string path = directory + "/" + name;
+    WriteTextFile(path, content);
+    return path;
+}
+
 std::int32_t CabinetWindow::AddFile(std::int32_t folder, const std::string& name, const std::string& content)
 {
-    const std::string source = env_.Dir().Path() + "sources/" + name + ".txt";
-    (void)ForceDirectories(env_.Dir().Path() + "sources");
-    WriteTextFile(source, content);
+    const std::string source = Source(name + ".txt", content);
     const std::int32_t id = AddDocument(folder, name, source, 0, false, false, false, false);
     if (id < 0)
         throw std::runtime_error("cannot add " + name);

@@ -13,6 +13,10 @@
 
 namespace borvik::test {
 
+// A statement's single value, read on the program's connection.
+std::int32_t Number(const std::string& sql);
+std::string Text(const std::string& sql);
+
 // The real program on a real cabinet in a temporary home: a configured data
 // location whose database holds the seed folders, started through the whole
 // start-up and shown (offscreen). Restart closes the window (its shut-down
@@ -36,6 +40,9 @@ public:
 
     // Runs a statement on the program's connection and fails loudly when it fails.
     void Exec(const std::string& sql);
+    // Writes a file holding `content` outside the cabinet, in `folder` below the
+    // temporary home; answers its path.
+    std::string Source(const std::string& name, const std::string& content, const std::string& folder = "sources");
     // Adds a document through the store, with a body file holding `content`.
     std::int32_t AddFile(std::int32_t folder, const std::string& name, const std::string& content = "body");
 

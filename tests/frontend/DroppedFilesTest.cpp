@@ -28,24 +28,6 @@ using namespace borvik::test;
 
 namespace {
 
-std::int32_t Number(const std::string& sql)
-{
-    return GetIntegerField(Shared().Connection, sql);
-}
-
-std::string Text(const std::string& sql)
-{
-    return GetStringField(Shared().Connection, sql);
-}
-
-std::string Source(CabinetWindow& cab, const std::string& name, const std::string& content)
-{
-    const std::string path = cab.Env().Dir().Path() + "drop/" + name;
-    (void)ForceDirectories(cab.Env().Dir().Path() + "drop");
-    WriteTextFile(path, content);
-    return path;
-}
-
 // Drags `data` over `target` (a point in its middle) and drops it there, as the
 // desktop does; answers whether the window took the drag.
 bool Drop(QWidget* target, const QMimeData& data)
@@ -91,7 +73,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         QVERIFY(form.SelectFolderByID(1));
-        const std::string letter = Source(cab, "letter.odt", "dear bank");
+        const std::string letter = cab.Source("letter.odt", "dear bank", "drop");
         bool shown = false;
         WhileShown<TDocumentForm>([&](TDocumentForm& d) {
             shown = true;
@@ -114,11 +96,11 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         QVERIFY(form.SelectFolderByID(2));
-        const std::string first = Source(cab, "x.pdf.bak.pdf", "one");
+        const std::string first = cab.Source("x.pdf.bak.pdf", "one", "drop");
         // A directory cannot be read as a file, whoever runs the program.
         const std::string unreadable = cab.Env().Dir().Path() + "drop/photos.d";
         QVERIFY(ForceDirectories(unreadable));
-        const std::string third = Source(cab, "Scan.JPG", "three");
+        const std::string third = cab.Source("Scan.JPG", "three", "drop");
         bool shown = false;
         WhileShown<TAddMultipleFilesForm>([&](TAddMultipleFilesForm& d) {
             shown = true;
@@ -150,8 +132,8 @@ private slots:
         cab.Exec("update folder set compress=1 where id=1");
         form.LoadTree();
         QVERIFY(form.SelectFolderByID(1));
-        const std::string a = Source(cab, "a.txt", "a");
-        const std::string b = Source(cab, "b.txt", "b");
+        const std::string a = cab.Source("a.txt", "a", "drop");
+        const std::string b = cab.Source("b.txt", "b", "drop");
         WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) {
             QVERIFY(d.cbCompress->isChecked());
             d.cbLink->click();
@@ -175,7 +157,8 @@ private slots:
             shown = true;
             ClickButton(d, "BitBtn2");
         });
-        QVERIFY(DropFiles(form.vtFiles->viewport(), {Source(cab, "a.txt", "a"), Source(cab, "b.txt", "b")}));
+        QVERIFY(DropFiles(form.vtFiles->viewport(),
+                          {cab.Source("a.txt", "a", "drop"), cab.Source("b.txt", "b", "drop")}));
         QTRY_VERIFY(shown);
         QTest::qWait(10);
         QCOMPARE(Number("select count(*) from document"), 0);

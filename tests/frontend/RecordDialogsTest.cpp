@@ -14,6 +14,7 @@
 #include "store/DocumentOperations.h"
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/MenuDriving.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -35,28 +36,6 @@ SqliteConnection& Conn()
     return Shared().Connection;
 }
 
-std::string Field(const std::string& sql)
-{
-    return GetStringField(Conn(), sql);
-}
-
-int Count(const std::string& sql)
-{
-    return GetIntegerField(Conn(), sql);
-}
-
-// Works a dialog while its driver shows it; a dialog `act` leaves open is
-// cancelled afterwards, so that a failed check cannot hang the suite.
-template <typename Form>
-void WhileShown(std::function<void(Form&)> act)
-{
-    WhenModal<Form>([act](Form* dialog) {
-        act(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
-
 void RunEditFolder(CabinetWindow& cab, std::int32_t node, std::int32_t parent,
                    std::function<void(TFolderForm&)> act)
 {
@@ -75,14 +54,6 @@ QString NodeText(CabinetWindow& cab, std::int32_t folder)
 {
     const TFolderTreeNode* node = cab.Form().FindNodeByID(folder);
     return node ? S(node->Text) : QString("<none>");
-}
-
-std::string Source(CabinetWindow& cab, const std::string& name, const std::string& content)
-{
-    const std::string path = cab.Env().Dir().Path() + "sources/" + name;
-    (void)ForceDirectories(cab.Env().Dir().Path() + "sources");
-    WriteTextFile(path, content);
-    return path;
 }
 
 // The document as a user opening it would get it.
@@ -160,8 +131,8 @@ private slots:
             QCOMPARE(d.ID, 3);
         });
         QVERIFY(shown);
-        QCOMPARE(S(Field("select name || '|' || parent_id || '|' || description || '|' || encrypt || compress || "
-                         "history from folder where id=3")),
+        QCOMPARE(S(Text("select name || '|' || parent_id || '|' || description || '|' || encrypt || compress || "
+                        "history from folder where id=3")),
                  QString("Reports|1|monthly\nand yearly|111"));
         // The last child of its parent, selected, its (empty) list shown.
         const TFolderTreeNode* parent = cab.Form().FindNodeByID(1);
@@ -204,9 +175,9 @@ private slots:
             ClickButton(d, "BitBtn1");
             QVERIFY(!d.isVisible());
         });
-        QCOMPARE(S(Field("select name || '|' || description from folder where id=2")),
+        QCOMPARE(S(Text("select name || '|' || description from folder where id=2")),
                  QString("Pictures|from the camera"));
-        QCOMPARE(Count("select count(*) from folder"), 3);
+        QCOMPARE(Number("select count(*) from folder"), 3);
         // The node's count comes back with the list's reload.
         QCOMPARE(NodeText(cab, 2), QString("Pictures (1)"));
         QCOMPARE(cab.Form().mFolderInfo->toPlainText(), QString("from the camera"));
@@ -241,7 +212,7 @@ private slots:
             ClickButton(d, "BitBtn1");
             QVERIFY(!d.isVisible());
         });
-        QCOMPARE(S(Field("select name || '|' || description from folder where id=3")),
+        QCOMPARE(S(Text("select name || '|' || description from folder where id=3")),
                  quoted + "|it's 'quoted'");
         QCOMPARE(NodeText(cab, 3), quoted);
 
@@ -253,7 +224,7 @@ private slots:
             QVERIFY(d.isVisible());
             ClickButton(d, "BitBtn2");
         });
-        QCOMPARE(S(Field("select name from folder where id=3")), quoted);
+        QCOMPARE(S(Text("select name from folder where id=3")), quoted);
         QCOMPARE(NodeText(cab, 3), quoted);
         QCOMPARE(cab.Form().SelectedFolderID(), 3);
     }
@@ -321,7 +292,7 @@ private slots:
         for (const Case& c : cases) {
             ++expectedId;
             const std::string content = "Body of " + std::to_string(expectedId) + std::string(3000, 'x') + "!";
-            const std::string source = Source(cab, "Tax 2013.final " + std::to_string(expectedId) + ".pdf", content);
+            const std::string source = cab.Source("Tax 2013.final " + std::to_string(expectedId) + ".pdf", content);
             RunEditDocument(cab, -1, source, [&](TDocumentForm& d) {
                 QCOMPARE(d.windowTitle(), QString("Add New Document in \"Documents\""));
                 QCOMPARE(d.eOriginalFile->text(), S(source));
@@ -341,9 +312,9 @@ private slots:
                 QCOMPARE(d.ID, expectedId);
             });
             const std::string id = std::to_string(expectedId);
-            QCOMPARE(S(Field("select folder_id || '|' || name || '|' || original_name || '|' || description || '|' || "
-                             "type || '|' || category || '|' || encrypted || compressed || history || link || '|' || "
-                             "(date_added = date_changed) from document where id=" + id)),
+            QCOMPARE(S(Text("select folder_id || '|' || name || '|' || original_name || '|' || description || '|' || "
+                            "type || '|' || category || '|' || encrypted || compressed || history || link || '|' || "
+                            "(date_added = date_changed) from document where id=" + id)),
                      S("1|Tax 2013.final " + id + "|" + source + "|scanned|.pdf||" + (c.encrypt ? "1" : "0") +
                        (c.compress ? "1" : "0") + (c.history ? "1" : "0") + "0|1"));
             QCOMPARE(S(ReadBack(expectedId)), S(content));
@@ -364,8 +335,8 @@ private slots:
     {
         CabinetWindow cab;
         cab.Form().SelectFolderNode(nullptr);
-        const std::string first = Source(cab, "first.odt", "one");
-        const std::string second = Source(cab, "second.v2.txt", "two");
+        const std::string first = cab.Source("first.odt", "one");
+        const std::string second = cab.Source("second.v2.txt", "two");
         ScriptedUserInterface& ui = cab.Env().Ui();
 
         RunEditDocument(cab, -1, "", [&](TDocumentForm& d) {
@@ -413,7 +384,7 @@ private slots:
             QVERIFY(!d.isVisible());
         });
         QCOMPARE(cab.Form().SelectedFolderID(), 0);
-        QCOMPARE(S(Field("select folder_id || '|' || name || '|' || type from document where id=1")),
+        QCOMPARE(S(Text("select folder_id || '|' || name || '|' || type from document where id=1")),
                  QString("0|Second, it's|.txt"));
         QCOMPARE(S(ReadBack(1)), QString("two"));
     }
@@ -424,15 +395,15 @@ private slots:
         cab.Exec("update folder set compress=1, encrypt=1, history=1 where id=1");
         cab.Form().LoadTree();
         QVERIFY(cab.Form().SelectFolderByID(1));
-        const std::string source = Source(cab, "it's linked.txt", "linked body");
+        const std::string source = cab.Source("it's linked.txt", "linked body");
         RunEditDocument(cab, -1, source, [&](TDocumentForm& d) {
             d.cbDeleteOriginal->setChecked(true);
             d.cbLink->setChecked(true);
             ClickButton(d, "BitBtn1");  // no question: linking cleared the box
             QVERIFY(!d.isVisible());
         });
-        QCOMPARE(S(Field("select encrypted || compressed || history || link || '|' || (date_added = date_changed) || "
-                         "'|' || original_name from document where id=1")),
+        QCOMPARE(S(Text("select encrypted || compressed || history || link || '|' || (date_added = date_changed) || "
+                        "'|' || original_name from document where id=1")),
                  S("0001|1|" + source));
         QVERIFY(!PathExists(cab.FilesDir() + "1/1"));
         QCOMPARE(S(ReadTextFile(source)), QString("linked body"));
@@ -444,7 +415,7 @@ private slots:
         CabinetWindow cab;
         QVERIFY(cab.Form().SelectFolderByID(1));
         ScriptedUserInterface& ui = cab.Env().Ui();
-        const std::string source = Source(cab, "vanishing.txt", "soon gone");
+        const std::string source = cab.Source("vanishing.txt", "soon gone");
         RunEditDocument(cab, -1, source, [&](TDocumentForm& d) {
             d.cbCompress->setChecked(true);
             (void)DeleteFileIfExists(source);  // removed after it was chosen
@@ -455,12 +426,12 @@ private slots:
             QCOMPARE(d.eDocumentName->text(), QString("vanishing"));
             ClickButton(d, "BitBtn2");
         });
-        QCOMPARE(Count("select count(*) from document"), 0);
+        QCOMPARE(Number("select count(*) from document"), 0);
         QVERIFY(!PathExists(cab.FilesDir() + "1/1"));
         QCOMPARE(cab.Form().FileModel->rowCount(), 0);
 
         // A refused row takes the stored body back with it.
-        const std::string kept = Source(cab, "kept.txt", "stays put");
+        const std::string kept = cab.Source("kept.txt", "stays put");
         cab.Exec("create trigger refuse before insert on document begin select raise(abort, 'disk says no'); end");
         RunEditDocument(cab, -1, kept, [&](TDocumentForm& d) {
             d.cbDeleteOriginal->setChecked(true);
@@ -470,7 +441,7 @@ private slots:
             QCOMPARE(S(ui.Calls("ShowError").back()), QString("ShowError(Error Adding Document|SqliteConnection : disk says no)"));
             ClickButton(d, "BitBtn2");
         });
-        QCOMPARE(Count("select count(*) from document"), 0);
+        QCOMPARE(Number("select count(*) from document"), 0);
         QVERIFY(!PathExists(cab.FilesDir() + "1/1"));
         QCOMPARE(S(ReadTextFile(kept)), QString("stays put"));
     }
@@ -480,7 +451,7 @@ private slots:
         CabinetWindow cab;
         QVERIFY(cab.Form().SelectFolderByID(1));
         ScriptedUserInterface& ui = cab.Env().Ui();
-        const std::string source = Source(cab, "only copy.txt", "precious");
+        const std::string source = cab.Source("only copy.txt", "precious");
         const std::string question =
             "Confirm(Delete original file?|You have decided to delete the original file. If you do so, the only copy "
             "will be stored within and accessible only by Borvik.\r\n\r\nAre you SURE you want to remove source file?)";
@@ -492,7 +463,7 @@ private slots:
             QVERIFY(d.isVisible());
             QVERIFY(d.cbDeleteOriginal->isChecked());
             QCOMPARE(ui.Calls("Confirm"), std::vector<std::string> {question});
-            QCOMPARE(Count("select count(*) from document"), 0);
+            QCOMPARE(Number("select count(*) from document"), 0);
             QVERIFY(FileExists(source) && !PathExists(cab.FilesDir() + "1/1"));
 
             ui.AnswerConfirm(true);
@@ -501,7 +472,7 @@ private slots:
         });
         QCOMPARE(ui.Calls("Confirm").size(), std::size_t(2));
         QVERIFY(!PathExists(source));
-        QCOMPARE(S(Field("select encrypted || link from document where id=1")), QString("10"));
+        QCOMPARE(S(Text("select encrypted || link from document where id=1")), QString("10"));
         QCOMPARE(S(ReadBack(1)), QString("precious"));
     }
 
@@ -509,9 +480,9 @@ private slots:
     {
         CabinetWindow cab;
         QVERIFY(cab.Form().SelectFolderByID(1));
-        const std::string linkedFile = Source(cab, "outside.txt", "outside");
+        const std::string linkedFile = cab.Source("outside.txt", "outside");
         const std::int32_t linked = AddDocument(1, "Linked", linkedFile, 0, false, false, false, true);
-        const std::string storedFile = Source(cab, "stored.txt", "stored");
+        const std::string storedFile = cab.Source("stored.txt", "stored");
         const std::int32_t stored = AddDocument(1, "Stored", storedFile, 0, true, false, false, false);
         QVERIFY(linked == 1 && stored == 2);
         cab.Form().ReloadDocuments();
@@ -532,8 +503,8 @@ private slots:
             ClickButton(d, "BitBtn1");
             QVERIFY(!d.isVisible());
         });
-        QCOMPARE(S(Field("select description || '|' || link || encrypted || compressed || history from document "
-                         "where id=1")),
+        QCOMPARE(S(Text("select description || '|' || link || encrypted || compressed || history from document "
+                        "where id=1")),
                  QString("kept outside|1000"));
         std::optional<SelectedFileRow> row = cab.Form().FirstSelectedFileRow();
         QVERIFY(row && row->Item.ID == linked && row->Item.Link);
@@ -550,7 +521,7 @@ private slots:
             ClickButton(d, "BitBtn1");
             QVERIFY(!d.isVisible());
         });
-        QCOMPARE(S(Field("select name || '|' || link || encrypted || compressed || history from document where id=2")),
+        QCOMPARE(S(Text("select name || '|' || link || encrypted || compressed || history from document where id=2")),
                  QString("Stored, renamed|0101"));
         QCOMPARE(S(ReadBack(stored)), QString("stored"));
         row = cab.Form().FirstSelectedFileRow();
@@ -562,7 +533,7 @@ private slots:
             d.eDocumentName->setText("Not saved");
             ClickButton(d, "BitBtn2");
         });
-        QCOMPARE(S(Field("select name from document where id=2")), QString("Stored, renamed"));
+        QCOMPARE(S(Text("select name from document where id=2")), QString("Stored, renamed"));
         QCOMPARE(S(cab.Form().FindFileRow(stored, 0)->DocumentName), QString("Stored, renamed"));
     }
 };

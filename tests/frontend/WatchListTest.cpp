@@ -40,11 +40,6 @@ void Edit(const std::string& path, const std::string& content)
     SetFileModificationTime(path, kEdited);
 }
 
-std::int32_t Number(const std::string& sql)
-{
-    return GetIntegerField(Shared().Connection, sql);
-}
-
 // The WATCHLIST rows as "id|path", in table order.
 QStringList WatchRows()
 {
@@ -77,9 +72,7 @@ std::string Content(std::int32_t id)
 // A compressed, encrypted document with history in folder 1, body `content`.
 std::int32_t AddKept(CabinetWindow& cab, const std::string& name, const std::string& content = "first content")
 {
-    const std::string source = cab.Env().Dir().Path() + "sources/" + name + ".txt";
-    (void)ForceDirectories(cab.Env().Dir().Path() + "sources");
-    WriteTextFile(source, content);
+    const std::string source = cab.Source(name + ".txt", content);
     const std::int32_t id = AddDocument(1, name, source, 0, true, true, true, false);
     if (id < 0)
         throw std::runtime_error("cannot add " + name);
