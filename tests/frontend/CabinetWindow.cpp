@@ -17,6 +17,14 @@
 
 namespace borvik::test {
 
+std::unique_ptr<TMainForm> StartProgram()
+{
+    auto form = std::make_unique<TMainForm>();
+    MainForm = form.get();
+    form->RunFormCreate();
+    return form;
+}
+
 std::int32_t Number(const std::string& sql)
 {
     return GetIntegerField(Shared().Connection, sql);
@@ -45,9 +53,7 @@ CabinetWindow::~CabinetWindow()
 
 void CabinetWindow::Start()
 {
-    form_ = std::make_unique<TMainForm>();
-    MainForm = form_.get();
-    form_->RunFormCreate();
+    form_ = StartProgram();
     if (form_->TerminateRequested())
         throw std::runtime_error("the program did not start");
     form_->show();

@@ -13,6 +13,9 @@
 
 namespace borvik::test {
 
+// The program's start: the main window is made and runs its start-up.
+std::unique_ptr<TMainForm> StartProgram();
+
 // A statement's single value, read on the program's connection.
 std::int32_t Number(const std::string& sql);
 std::string Text(const std::string& sql);

@@ -4,7 +4,7 @@
 #include "store/PasswordCheck.h"
 #include "store/SharedState.h"
 #include "store/StringCipher.h"
-#include "tests/frontend/FrontendTestSupport.h"
+#include "tests/frontend/CabinetWindow.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QCheckBox>
@@ -27,14 +27,6 @@ const char kReminder[] =
     "Borvik!)";
 const char kNoPasswordSet[] = "ShowError(Password Error|If you request a password, you should set some password...)";
 const char kPasswordsDiffer[] = "ShowError(Password Error|Passwords you entered do not match.)";
-
-std::unique_ptr<TMainForm> Start()
-{
-    auto form = std::make_unique<TMainForm>();
-    MainForm = form.get();
-    form->RunFormCreate();
-    return form;
-}
 
 // Runs the preferences action with `act` working the dialog while it is up. A
 // dialog that `act` leaves open is closed without saving, so a failed check
@@ -129,7 +121,7 @@ private slots:
         StartUpEnvironment env;
         const std::string location = env.Dir().Path() + "data/";
         env.WriteConfiguredCabinet(location, "Sprokel2695");
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);
 
         bool openedEmpty = false;
@@ -153,7 +145,7 @@ private slots:
         env.NextRun();
         env.Ui().AnswerPassword(std::string(" Open Sesame  "));
         env.Ui().AnswerPassword(std::string("Open Sesame"));
-        form = Start();
+        form = StartProgram();
         QVERIFY(CONTINUE);
         QVERIFY(USEPWD);
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword, kInvalidPassword, kAskPassword}));
@@ -164,7 +156,7 @@ private slots:
         env.NextRun();
         for (const char* answer : {"open sesame", "", "Open"})
             env.Ui().AnswerPassword(std::string(answer));
-        form = Start();
+        form = StartProgram();
         QVERIFY(form->TerminateRequested());
         QVERIFY(!CONTINUE);
         QCOMPARE(env.Ui().Calls("AskPassword").size(), std::size_t(3));
@@ -178,7 +170,7 @@ private slots:
         const std::string hash = HashStartupPassword("Open Sesame");
         env.WriteConfiguredCabinet(location, "Lumpa5842", hash);
         env.Ui().AnswerPassword(std::string("Open Sesame"));
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);
         env.Ui().ClearLog();
 
@@ -197,7 +189,7 @@ private slots:
         form.reset();
 
         env.NextRun();
-        form = Start();
+        form = StartProgram();
         QVERIFY(CONTINUE);
         QVERIFY(env.Ui().Log().empty());  // not asked
 
@@ -219,7 +211,7 @@ private slots:
 
         env.NextRun();
         env.Ui().AnswerPassword(std::string("Open Sesame"));
-        form = Start();
+        form = StartProgram();
         QVERIFY(CONTINUE);
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword}));
     }
@@ -231,7 +223,7 @@ private slots:
         env.WriteConfiguredCabinet(location, "Lumpa5842", "Old Secret");
         QVERIFY(!FileHidesPassword(env, "Old Secret"));
         env.Ui().AnswerPassword(std::string("Old Secret"));
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);  // it still logs in
         env.Ui().ClearLog();
 
@@ -245,7 +237,7 @@ private slots:
 
         env.NextRun();
         env.Ui().AnswerPassword(std::string("Old Secret"));
-        form = Start();
+        form = StartProgram();
         QVERIFY(CONTINUE);
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword}));
     }
@@ -254,7 +246,7 @@ private slots:
     {
         StartUpEnvironment env;
         env.WriteConfiguredCabinet(env.Dir().Path() + "data/", "Sprokel2695");
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);
         const std::string before = ReadTextFile(env.ConfigFile());
 
@@ -293,7 +285,7 @@ private slots:
     {
         StartUpEnvironment env;
         env.WriteConfiguredCabinet(env.Dir().Path() + "data/", "Sprokel2695");
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);
         form->close();
         const std::string before = ReadTextFile(env.ConfigFile());

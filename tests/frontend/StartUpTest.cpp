@@ -10,7 +10,7 @@
 #include "store/PasswordCheck.h"
 #include "store/SharedState.h"
 #include "store/StringCipher.h"
-#include "tests/frontend/FrontendTestSupport.h"
+#include "tests/frontend/CabinetWindow.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QGuiApplication>
@@ -31,15 +31,6 @@ const char kCorruption[] =
 const char kDatabaseQuit[] = "ShowNotice(An error ocurred setting up the database; Borvik will now quit...)";
 const char kAskPassword[] = "AskPassword(Enter Password|Password)";
 const char kInvalidPassword[] = "ShowNotice(Invalid password)";
-
-// The program's start: the main window is made and runs its start-up.
-std::unique_ptr<TMainForm> Start()
-{
-    auto form = std::make_unique<TMainForm>();
-    MainForm = form.get();
-    form->RunFormCreate();
-    return form;
-}
 
 void AnswerDisclaimer(bool agree)
 {
@@ -69,7 +60,7 @@ private slots:
         const std::string location = env.Dir().Path() + "data/";
         AnswerDisclaimer(true);
         env.Ui().AnswerDataLocation(location);
-        auto form = Start();
+        auto form = StartProgram();
 
         QVERIFY(!form->TerminateRequested());
         QVERIFY(CONTINUE);
@@ -107,7 +98,7 @@ private slots:
         AnswerDisclaimer(true);
         env.Ui().AnswerDataLocation(location);
         {
-            auto first = Start();
+            auto first = StartProgram();
             QVERIFY(CONTINUE);
             first->move(120, 140);
             first->resize(900, 640);
@@ -120,7 +111,7 @@ private slots:
         }
 
         env.NextRun();
-        auto second = Start();
+        auto second = StartProgram();
         QVERIFY(!second->TerminateRequested());
         QVERIFY(CONTINUE);
         QVERIFY(!Shared().FIRST_TIME);
@@ -155,7 +146,7 @@ private slots:
                 });
                 ClickButton(*dialog, "BitBtn1");
             });
-            auto form = Start();
+            auto form = StartProgram();
             QVERIFY(Stopped(*form));
             QVERIFY(stillOpenAfterNo);
             QCOMPARE(questions, (QStringList {"Quit Borvik?", "Quit Borvik?"}));
@@ -174,7 +165,7 @@ private slots:
                 WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
                 ClickButton(*dialog, "BitBtn2");
             });
-            auto form = Start();
+            auto form = StartProgram();
             QVERIFY(!form->TerminateRequested());
             QCOMPARE(offered, S(suggested));
             QCOMPARE(S(env.Setting("Main", "DataPath")), S(suggested + "default/"));
@@ -193,7 +184,7 @@ private slots:
                 AnswerDisclaimer(false);
             else
                 WhenModal<TDisclaimerForm>([](TDisclaimerForm* dialog) { dialog->close(); });
-            auto form = Start();
+            auto form = StartProgram();
             QVERIFY(Stopped(*form));
             QCOMPARE(env.Ui().Log(),
                      (std::vector<std::string> {"ShowNotice(Sorry, Borvik cannot continue if you disagree! :-))"}));
@@ -209,7 +200,7 @@ private slots:
         StartUpEnvironment env;
         AnswerDisclaimer(true);
         env.Ui().AnswerDataLocation(std::nullopt);
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(Stopped(*form));
         QVERIFY(!env.ConfigExists());
         form->close();
@@ -220,7 +211,7 @@ private slots:
         env.SetSetting("FileList", "Column0", "120");
         const std::string before = ReadTextFile(env.ConfigFile());
         env.Ui().AnswerDataLocation(std::nullopt);
-        auto again = Start();
+        auto again = StartProgram();
         QVERIFY(Stopped(*again));
         QVERIFY(!Shared().FIRST_TIME);
         QCOMPARE(env.Ui().Log().size(), std::size_t(1));
@@ -233,7 +224,7 @@ private slots:
         const std::string location = env.Dir().Path() + "data/";
         env.SetSetting("FileList", "Column0", "120");
         env.Ui().AnswerDataLocation(location);
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);
         QCOMPARE(FolderRows(location + "default.db"), 0);
         QCOMPARE(S(DecryptString(env.Setting("Preferences", "TimerDelay").value_or(""))), QString("Sprokel2695"));
@@ -249,7 +240,7 @@ private slots:
         std::unique_ptr<TMainForm> form;
         {
             FileSizeLimit fullDisk(before.size() + 8);  // the settings file cannot grow
-            form = Start();
+            form = StartProgram();
         }
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Log().size(), std::size_t(2));
@@ -270,7 +261,7 @@ private slots:
             env.WriteConfiguredCabinet(location, "Sprokel2695");
             env.SetSetting("Preferences", "TimerDelay", value);
             const std::string before = ReadTextFile(env.ConfigFile());
-            auto form = Start();
+            auto form = StartProgram();
             QVERIFY(Stopped(*form));
             QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kCorruption}));
             QCOMPARE(FileSize(location + "default.db"), 0u);  // never opened
@@ -282,7 +273,7 @@ private slots:
         StartUpEnvironment env;
         env.SetSetting("Main", "DataPath", env.Dir().Path() + "data/default/");
         env.SetSetting("Main", "DBName", env.Dir().Path() + "data/default.db");
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kCorruption}));
     }
@@ -296,7 +287,7 @@ private slots:
             env.WriteConfiguredCabinet(location, "Lumpa5842", hashed ? HashStartupPassword("Open Sesame") : "Open Sesame");
             env.Ui().AnswerPassword(std::string("open sesame"));
             env.Ui().AnswerPassword(std::string("Open Sesame"));
-            auto form = Start();
+            auto form = StartProgram();
             QVERIFY(!form->TerminateRequested());
             QVERIFY(CONTINUE);
             QVERIFY(USEPWD);
@@ -317,7 +308,7 @@ private slots:
         env.Ui().AnswerPassword(std::string("a"));
         env.Ui().AnswerPassword(std::nullopt);
         env.Ui().AnswerPassword(std::string("OPEN SESAME"));
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword, kInvalidPassword, kAskPassword,
                                                               kInvalidPassword, kAskPassword, kInvalidPassword}));
@@ -334,7 +325,7 @@ private slots:
         env.WriteConfiguredCabinet(location, "Sprokel2695");
         env.SetSetting("Main", "DBName", env.Dir().Path() + "missing/dir/default.db");
         env.Ui().AnswerConfirm(true);  // a new cabinet there, which cannot be made
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Calls("ShowError").size(), std::size_t(1));
         QCOMPARE(env.Ui().Calls("Confirm").size(), std::size_t(1));
@@ -352,7 +343,7 @@ private slots:
         const std::string location = env.Dir().Path() + "data/";
         env.WriteConfiguredCabinet(location, "Sprokel2695");
         env.SetSetting("Main", "DBName", "");
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(Stopped(*form));
         QVERIFY(!Shared().Connection.IsOpen());
         QCOMPARE(env.Ui().Log().size(), std::size_t(2));
@@ -369,7 +360,7 @@ private slots:
         env.WriteConfiguredCabinet(location, "Sprokel2695");
         (void)ForceDirectories(location);
         WriteTextFile(location + "default.db", std::string(4096, 'x'));
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Log().size(), std::size_t(2));
         QVERIFY(env.Ui().Log().at(0).rfind("ShowError(Error checking table|", 0) == 0);
@@ -389,7 +380,7 @@ private slots:
             QVERIFY(DeleteFileIfExists(location + "default.db"));
             const std::string before = ReadTextFile(env.ConfigFile());
             env.Ui().AnswerConfirm(yes);
-            auto form = Start();
+            auto form = StartProgram();
             QCOMPARE(S(env.Ui().Log().at(0)),
                      S("Confirm(Cabinet not found|Borvik cannot find its database \"" + location +
                        "default.db\". If it lies on a drive or network share that is not connected now, answer No, "
@@ -429,7 +420,7 @@ private slots:
             env.SetSetting("MainWindow", "Left", std::to_string(c.left));
             env.SetSetting("MainWindow", "Width", "400");
             env.SetSetting("MainWindow", "Height", "300");
-            auto form = Start();
+            auto form = StartProgram();
             QVERIFY(CONTINUE);
             QCOMPARE(form->size(), QSize(400, 300));
             if (c.moved) {
@@ -450,7 +441,7 @@ private slots:
         env.SetSetting("MainWindow", "Left", "abc");
         env.SetSetting("MainWindow", "Width", "700");
         env.SetSetting("Main", "LastFolder", "999");
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);
         QCOMPARE(form->pos(), QPoint(10, 55));
         QCOMPARE(form->size(), QSize(700, 800));
@@ -488,7 +479,7 @@ private slots:
             reviewed = true;
             ClickButton(*review, "BitBtn2");
         });
-        auto form = Start();
+        auto form = StartProgram();
         QVERIFY(CONTINUE);
         QVERIFY(reviewed);
         QVERIFY(FileExists(watch + "BORVIK-5-20240101120000.txt"));
