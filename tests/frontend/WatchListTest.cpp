@@ -98,6 +98,13 @@ std::string LastWatched(TMainForm& form)
     return form.WatchList->WatchedFiles.back().FFileName;
 }
 
+// Opens the document as the open action does; answers the working copy now watched.
+std::string OpenWatched(TMainForm& form, std::int32_t id)
+{
+    form.CheckOutFile(id, 0);
+    return LastWatched(form);
+}
+
 void ClickCell(TSaveOrDiscardForm& dialog, int row, int column)
 {
     const QModelIndex cell = dialog.mtWatched->index(row, column);
@@ -126,8 +133,7 @@ private slots:
         const std::string body = GetCabinetFileName(id, 0);
         const std::string previousBody = ReadAll(body);
 
-        form.CheckOutFile(id, 0);
-        const std::string copy = LastWatched(form);
+        const std::string copy = OpenWatched(form, id);
         QCOMPARE(S(ReadAll(copy)), QString("first content"));
         QCOMPARE(cab.Env().Ui().Calls("OpenWithDesktop"), std::vector<std::string> {"OpenWithDesktop(" + copy + ")"});
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
@@ -164,10 +170,8 @@ private slots:
         TMainForm& form = cab.Form();
         const std::int32_t discarded = AddKept(cab, "Discarded");
         const std::int32_t ignored = AddKept(cab, "Ignored");
-        form.CheckOutFile(discarded, 0);
-        const std::string discardedCopy = LastWatched(form);
-        form.CheckOutFile(ignored, 0);
-        const std::string ignoredCopy = LastWatched(form);
+        const std::string discardedCopy = OpenWatched(form, discarded);
+        const std::string ignoredCopy = OpenWatched(form, ignored);
         Edit(discardedCopy, "unwanted");
         Edit(ignoredCopy, "maybe later");
 
@@ -216,14 +220,10 @@ private slots:
         TMainForm& form = cab.Form();
         const std::int32_t id = AddKept(cab, "Shared");
         const std::int32_t other = AddKept(cab, "Other");
-        form.CheckOutFile(id, 0);
-        const std::string update = LastWatched(form);
-        form.CheckOutFile(id, 0);
-        const std::string discard = LastWatched(form);
-        form.CheckOutFile(other, 0);
-        const std::string undecided = LastWatched(form);
-        form.CheckOutFile(other, 0);
-        const std::string missing = LastWatched(form);
+        const std::string update = OpenWatched(form, id);
+        const std::string discard = OpenWatched(form, id);
+        const std::string undecided = OpenWatched(form, other);
+        const std::string missing = OpenWatched(form, other);
         QCOMPARE(form.WatchList->Count(), 4);
         Edit(update, "reviewed");
         Edit(discard, "thrown away");
@@ -298,10 +298,8 @@ private slots:
         TMainForm& form = cab.Form();
         const std::int32_t a = AddKept(cab, "A");
         const std::int32_t b = AddKept(cab, "B");
-        form.CheckOutFile(a, 0);
-        const std::string copyA = LastWatched(form);
-        form.CheckOutFile(b, 0);
-        const std::string copyB = LastWatched(form);
+        const std::string copyA = OpenWatched(form, a);
+        const std::string copyB = OpenWatched(form, b);
         Edit(copyA, "new A");
 
         QString initial, allUpdate, allDiscard, toggledOff;
@@ -335,8 +333,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         const std::int32_t id = AddKept(cab, "Big");
-        form.CheckOutFile(id, 0);
-        const std::string copy = LastWatched(form);
+        const std::string copy = OpenWatched(form, id);
         std::string big;
         for (int i = 0; big.size() < 256 * 1024; ++i)
             big += "line " + std::to_string(i * 7919 % 100003) + " of the big document\n";
@@ -371,8 +368,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         const std::int32_t id = AddKept(cab, "Gone");
-        form.CheckOutFile(id, 0);
-        const std::string copy = LastWatched(form);
+        const std::string copy = OpenWatched(form, id);
         Edit(copy, "edited");
         cab.Exec("delete from document where id=" + std::to_string(id));  // removed meanwhile
 
@@ -392,8 +388,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         const std::int32_t id = AddKept(cab, "Versioned");
-        form.CheckOutFile(id, 0);
-        Edit(LastWatched(form), "second");
+        Edit(OpenWatched(form, id), "second");
         cab.Env().Ui().AnswerQuestion(Answer::Yes);
         form.Timer1Timer();
         const std::int32_t version = Number("select id from document_history where doc_id=" + std::to_string(id));
