@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 using namespace borvik;
@@ -78,6 +80,30 @@ void ThreeGenerations(DocumentCabinet& cab, Flags flags)
 
 const std::vector<std::string> kGenerations = {"first", "second", "third", "fourth"};
 
+// The next start after a stop: it removes what the cut-off writes left, and
+// every row names a whole file. Answers whether the stop left anything.
+bool StartAfterStop(DocumentCabinet& cab, const std::string& what)
+{
+    const bool leftSome = !Temporaries(cab).empty();
+    NextStart();
+    EXPECT_TRUE(Temporaries(cab).empty()) << what;
+    ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
+    return leftSome;
+}
+
+// A step hook that throws "cut off" at step number `failAt` (from 1) and
+// names that step in `failedAt`; copies count the steps together.
+std::function<void(const std::string&)> FailingAt(int failAt, std::string& failedAt)
+{
+    auto reached = std::make_shared<int>(0);
+    return [failAt, &failedAt, reached](const std::string& name) {
+        if (++*reached == failAt) {
+            failedAt = name;
+            throw std::runtime_error("cut off");
+        }
+    };
+}
+
 }  // namespace
 
 TEST(InterruptedAdd, TheNewDocumentIsWholeOrAbsentAndItsSourceStaysUntilItIsStored)
@@ -99,10 +125,7 @@ TEST(InterruptedAdd, TheNewDocumentIsWholeOrAbsentAndItsSourceStaysUntilItIsStor
                 break;
             ++stops;
             const std::string what = flags.Name() + ", stopped " + *point;
-            leftovers += !Temporaries(cab).empty();
-            NextStart();
-            EXPECT_TRUE(Temporaries(cab).empty()) << what;
-            ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
+            leftovers += StartAfterStop(cab, what);
             if (Number(cab, "select count(*) from document where id=2") == 1)
                 continue;
             EXPECT_EQ(ReadBytes(source), ToBytes("second")) << what;
@@ -125,14 +148,8 @@ TEST(InterruptedAdd, AFailureAtAnyStepLeavesNeitherRowNorBodyAndKeepsTheSource)
             DocumentCabinet cab;
             const std::string source = cab.Outside("new.txt");
             WriteBytes(source, ToBytes("second"));
-            int reached = 0;
             std::string failedAt;
-            auto point = [&](const std::string& name) {
-                if (++reached == failAt) {
-                    failedAt = name;
-                    throw std::runtime_error("cut off");
-                }
-            };
+            const auto point = FailingAt(failAt, failedAt);
             SetStepHookForTesting(point);
             cab.Ui().ObserveCalls([&](const std::string& line) { point("at " + line); });
             const NewDocumentOutcome outcome = AddDocumentWithRow(3, 1, source, flags.encrypted, flags.compressed,
@@ -197,10 +214,7 @@ TEST(InterruptedCheckIn, EveryVersionIsWholeAndTheDateIsNeverAheadOfTheBody)
                 break;
             ++stops;
             const std::string what = flags.Name() + ", stopped " + *point;
-            leftovers += !Temporaries(cab).empty();
-            NextStart();
-            EXPECT_TRUE(Temporaries(cab).empty()) << what;
-            ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
+            leftovers += StartAfterStop(cab, what);
             const auto body = StoredContent(cab.InFolder(3, "1"), flags.encrypted, flags.compressed, kGenerations);
             const std::string date = Text(cab, "select date_changed from document where id=1");
             if (body == "third") {
@@ -273,14 +287,8 @@ TEST(InterruptedMove, AFailureAtAnyStepBeforeTheRowLeavesEverythingWhereItWas)
         std::map<std::string, Bytes> before;
         for (const std::string& name : ListFilesByMask(cab.InFolder(3, ""), "*"))
             before[name] = ReadBytes(cab.InFolder(3, name));
-        int reached = 0;
         std::string failedAt;
-        SetStepHookForTesting([&](const std::string& name) {
-            if (++reached == failAt) {
-                failedAt = name;
-                throw std::runtime_error("cut off");
-            }
-        });
+        SetStepHookForTesting(FailingAt(failAt, failedAt));
         const bool moved = MoveDocument(1, 3, 5);
         SetStepHookForTesting({});
         if (failedAt.empty())
