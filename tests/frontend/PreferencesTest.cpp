@@ -28,6 +28,19 @@ const char kReminder[] =
 const char kNoPasswordSet[] = "ShowError(Password Error|If you request a password, you should set some password...)";
 const char kPasswordsDiffer[] = "ShowError(Password Error|Passwords you entered do not match.)";
 
+// Closes the program (its shut-down writes the settings) and starts it again,
+// answering the password prompts of the new start with `passwords` in turn.
+void Restart(StartUpEnvironment& env, std::unique_ptr<TMainForm>& form,
+             std::initializer_list<const char*> passwords = {})
+{
+    form->close();
+    form.reset();
+    env.NextRun();
+    for (const char* password : passwords)
+        env.Ui().AnswerPassword(std::string(password));
+    form = StartProgram();
+}
+
 // Runs the preferences action with `act` working the dialog while it is up. A
 // dialog that `act` leaves open is closed without saving, so a failed check
 // cannot hang the suite; answers whether `act` closed it.
@@ -138,25 +151,13 @@ private slots:
         QVERIFY(StartupPasswordMatches("Open Sesame", StoredPassword(env)));
         QVERIFY(FileHidesPassword(env, "Open Sesame"));
         QVERIFY(!USEPWD);  // the running program does not ask
-        form->close();
-        form.reset();
-
         // The next start asks: a miss, then the password as set, without the blanks.
-        env.NextRun();
-        env.Ui().AnswerPassword(std::string(" Open Sesame  "));
-        env.Ui().AnswerPassword(std::string("Open Sesame"));
-        form = StartProgram();
+        Restart(env, form, {" Open Sesame  ", "Open Sesame"});
         QVERIFY(CONTINUE);
         QVERIFY(USEPWD);
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword, kInvalidPassword, kAskPassword}));
-        form->close();
-        form.reset();
-
         // Three misses end the start before the cabinet opens.
-        env.NextRun();
-        for (const char* answer : {"open sesame", "", "Open"})
-            env.Ui().AnswerPassword(std::string(answer));
-        form = StartProgram();
+        Restart(env, form, {"open sesame", "", "Open"});
         QVERIFY(form->TerminateRequested());
         QVERIFY(!CONTINUE);
         QCOMPARE(env.Ui().Calls("AskPassword").size(), std::size_t(3));
@@ -185,11 +186,7 @@ private slots:
         QVERIFY(env.Ui().Log().empty());  // no reminder with the switch off
         QCOMPARE(S(PasswordSwitch(env)), QString("Sprokel2695"));
         QCOMPARE(S(StoredPassword(env)), S(hash));
-        form->close();
-        form.reset();
-
-        env.NextRun();
-        form = StartProgram();
+        Restart(env, form);
         QVERIFY(CONTINUE);
         QVERIFY(env.Ui().Log().empty());  // not asked
 
@@ -206,12 +203,7 @@ private slots:
         QVERIFY(InPreferences([&](TPreferencesForm* dialog) { dialog->close(); }));
         QCOMPARE(env.Ui().Calls("ShowNotice").size(), std::size_t(2));
         QCOMPARE(S(StoredPassword(env)), S(hash));
-        form->close();
-        form.reset();
-
-        env.NextRun();
-        env.Ui().AnswerPassword(std::string("Open Sesame"));
-        form = StartProgram();
+        Restart(env, form, {"Open Sesame"});
         QVERIFY(CONTINUE);
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword}));
     }
@@ -232,12 +224,7 @@ private slots:
         QCOMPARE(S(PasswordSwitch(env)), QString("Lumpa5842"));
         QVERIFY(IsHashedStartupPassword(StoredPassword(env)));
         QVERIFY(FileHidesPassword(env, "Old Secret"));
-        form->close();
-        form.reset();
-
-        env.NextRun();
-        env.Ui().AnswerPassword(std::string("Old Secret"));
-        form = StartProgram();
+        Restart(env, form, {"Old Secret"});
         QVERIFY(CONTINUE);
         QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kAskPassword}));
     }
