@@ -85,6 +85,11 @@ bool SameFile(const std::string& a, const std::string& b)
            first.st_ino == second.st_ino;
 }
 
+bool MakeDirectoryPrivate(const std::string& path)
+{
+    return DirectoryExists(path) && ::chmod(path.c_str(), 0700) == 0;
+}
+
 bool FlushDirectory(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -19,6 +19,8 @@ bool DirectoryExists(const std::string& path);
 bool PathExists(const std::string& path);       // a file or a directory
 // Creates the directory and every missing parent; answers whether it exists afterwards.
 bool ForceDirectories(const std::string& path);
+// Makes an existing directory of ours readable by its owner only; answers whether it is.
+bool MakeDirectoryPrivate(const std::string& path);
 // Answers whether the file is gone afterwards.
 bool DeleteFileIfExists(const std::string& path);
 // Removes an empty directory; answers false when it is not empty or cannot be removed.

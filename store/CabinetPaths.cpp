@@ -61,6 +61,9 @@ std::string GetBorvikTempDir()
 {
     std::string directory = Shared().FilesDir + "watchdir/";
     (void)ForceDirectories(directory);
+    // Working copies are the plain documents: a watch directory made elsewhere
+    // (an older copy of the cabinet, a restored backup) is closed to others too.
+    (void)MakeDirectoryPrivate(directory);
     return directory;
 }
 

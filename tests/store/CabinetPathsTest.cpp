@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace borvik;
 using borvik::test::TestCabinet;
 
@@ -48,6 +50,18 @@ TEST(CabinetPaths, WorkingCopyNamesUseTheRowsIdTimeAndType)
     EXPECT_EQ(GetWorkingCopyName(12, ""), Shared().FilesDir + "watchdir/BORVIK-12-20231114221320");
     EXPECT_TRUE(DirectoryExists(Shared().FilesDir + "watchdir"));
     SetClockForTesting({});
+}
+
+TEST(CabinetPaths, TheWatchDirectoryIsClosedToOthersEvenWhenItWasMadeElsewhere)
+{
+    TestCabinet cabinet;
+    const std::string watch = Shared().FilesDir + "watchdir";
+    ASSERT_TRUE(ForceDirectories(watch));
+    ASSERT_EQ(::chmod(watch.c_str(), 0755), 0);
+    (void)GetBorvikTempDir();
+    struct stat info {};
+    ASSERT_EQ(::stat(watch.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST(CabinetPaths, StoringTemporariesTakeTheLowestFreeNumber)
