@@ -73,55 +73,39 @@ void StreamingMd5::Release(std::size_t chunk)
 
 void StreamingMd5::RunDigest()
 {
-    for (;;) {
-        Job job;
-        bool failed = false;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
-            if (queued_.empty())
-                return;  // stopping, and nothing left to digest
-            job = queued_.front();
-            failed = failure_ != nullptr;
-        }
-        std::exception_ptr caught;
-        try {
-            if (!failed) {
-                md5_.Update(job.data, job.size);
-                if (forward_ && !writer_.joinable() && job.chunk != kNoChunk)
-                    forward_->WriteBuffer(job.data, job.size);
-            }
-        } catch (...) {
-            caught = std::current_exception();
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (caught && !failure_)
-                failure_ = caught;
-            queued_.pop_front();
-            Release(job.chunk);
-        }
-        changed_.notify_all();
-    }
+    RunJobs(queued_, [this](const Job& job) {
+        md5_.Update(job.data, job.size);
+        if (forward_ && !writer_.joinable() && job.chunk != kNoChunk)
+            forward_->WriteBuffer(job.data, job.size);
+    });
 }
 
 void StreamingMd5::RunWrites()
+{
+    RunJobs(writes_, [this](const Job& job) { forward_->WriteBuffer(job.data, job.size); });
+}
+
+// One helper's loop: takes the jobs of its queue in order until stopping finds it
+// empty. After the first failure anywhere the jobs are only released, so the
+// caller waiting for a free chunk is never left hanging.
+template <typename Work>
+void StreamingMd5::RunJobs(std::deque<Job>& jobs, const Work& work)
 {
     for (;;) {
         Job job;
         bool failed = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !writes_.empty(); });
-            if (writes_.empty())
-                return;  // stopping, and nothing left to write
-            job = writes_.front();
+            changed_.wait(lock, [&] { return stopping_ || !jobs.empty(); });
+            if (jobs.empty())
+                return;  // stopping, and nothing left
+            job = jobs.front();
             failed = failure_ != nullptr;
         }
         std::exception_ptr caught;
         try {
             if (!failed)
-                forward_->WriteBuffer(job.data, job.size);
+                work(job);
         } catch (...) {
             caught = std::current_exception();
         }
@@ -129,7 +113,7 @@ void StreamingMd5::RunWrites()
             std::lock_guard<std::mutex> lock(mutex_);
             if (caught && !failure_)
                 failure_ = caught;
-            writes_.pop_front();
+            jobs.pop_front();
             Release(job.chunk);
         }
         changed_.notify_all();

@@ -77,6 +77,8 @@ private:
     // The helpers: one digests, one writes what is forwarded.
     void RunDigest();
     void RunWrites();
+    template <typename Work>
+    void RunJobs(std::deque<Job>& jobs, const Work& work);
     // Called by a helper, the lock held: the chunk is done with by one more.
     void Release(std::size_t chunk);
     void Queue();
