@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frontend/WatchList.h"
 #include "store/DocumentRows.h"
 #include "store/FolderTree.h"
+#include "store/WatchList.h"
 
 #include <QIcon>
 #include <QMainWindow>
