@@ -16,7 +16,6 @@ public:
     explicit SearchGrid(QWidget* parent = nullptr);
 
     void SetResultModel(SearchResultModel* model);
-    [[nodiscard]] SearchResultModel* ResultModel() const { return resultModel_; }
     // Whether the cell's text does not fit its cell and is shown cut.
     [[nodiscard]] bool IsCut(const QModelIndex& index) const;
 
