@@ -70,14 +70,8 @@ void EditFolder(SqliteConnection& Conn, TMainForm& Window, std::int32_t Node_ID,
     if (form.exec() != QDialog::Accepted)
         return;
 
-    FolderRecord values;
-    values.FID = form.ID;
-    values.FName = form.eFolderName->text().toStdString();
-    values.FParent_ID = form.ParentID;
-    values.FDescription = form.mFolderDescription->toPlainText().toStdString();
-    values.FCompress = form.cbCompress->isChecked();
-    values.FEncrypt = form.cbEncrypt->isChecked();
-    values.FHistory = form.cbHistory->isChecked();
+    // What Save has just written.
+    const FolderRecord values = form.Values();
 
     TFolderTreeNode* N = nullptr;
     if (TFolderTreeNode* node = Window.FindNodeByID(selectedID)) {

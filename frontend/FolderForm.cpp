@@ -80,6 +80,19 @@ TFolderForm::TFolderForm()
     FixSizeAndCentre(kClientSize);
 }
 
+FolderRecord TFolderForm::Values() const
+{
+    FolderRecord values;
+    values.FID = ID;
+    values.FName = eFolderName->text().toStdString();
+    values.FParent_ID = ParentID;
+    values.FDescription = mFolderDescription->toPlainText().toStdString();
+    values.FEncrypt = cbEncrypt->isChecked();
+    values.FCompress = cbCompress->isChecked();
+    values.FHistory = cbHistory->isChecked();
+    return values;
+}
+
 void TFolderForm::FormActivate()
 {
     // As tabbing into it would: the name is selected when the box takes the
@@ -93,32 +106,23 @@ void TFolderForm::BitBtn1Click()
         throw std::logic_error("The folder dialog has no database connection");
     // The entries are trimmed in their boxes too, so that a refused save shows what would be stored.
     eFolderName->setText(QString::fromStdString(TrimEntry(eFolderName->text().toStdString())));
-    const std::string name = eFolderName->text().toStdString();
     mFolderDescription->setPlainText(
         QString::fromStdString(TrimEntry(mFolderDescription->toPlainText().toStdString())));
-    const std::string description = mFolderDescription->toPlainText().toStdString();
 
     // Nothing is reserved: every press asks again.
     if (New)
         ID = GetIntegerField(*DBConn, kNextFolderIdSQL);
-    if (name.empty()) {
+    const FolderRecord values = Values();
+    if (values.FName.empty()) {
         ShowError("Please Enter Folder Name", "Folder name must not be empty!");
         return;
     }
-    if (GetIntegerField(*DBConn, SameFolderNameCountSQL(ParentID, name, ID)) > 0) {
+    if (GetIntegerField(*DBConn, SameFolderNameCountSQL(ParentID, values.FName, ID)) > 0) {
         UI().ShowNotice("You can not use the same folder name twice under same parent folder!");
         eFolderName->setFocus();
         return;
     }
 
-    FolderRecord values;
-    values.FID = ID;
-    values.FName = name;
-    values.FParent_ID = ParentID;
-    values.FDescription = description;
-    values.FEncrypt = cbEncrypt->isChecked();
-    values.FCompress = cbCompress->isChecked();
-    values.FHistory = cbHistory->isChecked();
     if (New) {
         const std::string error = DoSQL(*DBConn, InsertFolderSQL(values));
         if (!error.empty()) {

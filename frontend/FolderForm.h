@@ -40,6 +40,9 @@ public:
     QPushButton* BitBtn1 = nullptr;  // Save
     QPushButton* BitBtn2 = nullptr;  // Cancel
 
+    // The folder as the boxes and ID and ParentID hold it: what Save writes.
+    [[nodiscard]] FolderRecord Values() const;
+
     void FormActivate() override;
     void BitBtn1Click();
 };
