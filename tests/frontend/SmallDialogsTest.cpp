@@ -1,6 +1,6 @@
 #include "frontend/AboutForm.h"
 #include "frontend/AddMultipleFilesForm.h"
-#include "tests/frontend/FrontendTestSupport.h"
+#include "tests/frontend/MenuDriving.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -33,15 +33,11 @@ std::vector<QCheckBox*> StoringBoxes(TAddMultipleFilesForm& form)
 }
 
 // Runs the dialog as both ways of adding several files do, with `act` working it
-// while it is up; a dialog `act` leaves open is cancelled so the suite cannot hang.
+// while it is up.
 std::optional<AddMultipleOptions> RunAddMultiple(const std::function<void(TAddMultipleFilesForm*)>& act,
                                                  bool compress = true, bool encrypt = false, bool history = true)
 {
-    WhenModal<TAddMultipleFilesForm>([act](TAddMultipleFilesForm* dialog) {
-        act(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
+    WhileShown<TAddMultipleFilesForm>([act](TAddMultipleFilesForm& dialog) { act(&dialog); });
     return AskAddMultipleFiles(kPaths, compress, encrypt, history);
 }
 
