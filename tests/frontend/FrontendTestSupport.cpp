@@ -7,6 +7,7 @@
 #include "store/StringCipher.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QTest>
 
 #include <cstring>
@@ -59,6 +60,11 @@ void ClickButton(QWidget& dialog, const char* objectName)
     if (!button)
         throw std::logic_error(std::string("no button ") + objectName);
     button->click();
+}
+
+void ClickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
 }
 
 StartUpEnvironment::StartUpEnvironment()

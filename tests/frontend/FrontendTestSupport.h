@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QCheckBox;
 
 namespace borvik::test {
 
@@ -59,6 +60,8 @@ inline QString S(const std::optional<std::string>& text)
 
 // Clicks the button of a dialog by its object name.
 void ClickButton(QWidget& dialog, const char* objectName);
+// A click where the user would click a check box: on its square.
+void ClickBox(QCheckBox* box);
 
 // A home, configuration home, temporary directory and fresh run state for one
 // start of the program, with the scripted user interface installed. Nothing

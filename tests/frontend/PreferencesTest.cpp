@@ -57,12 +57,6 @@ bool InPreferences(const std::function<void(TPreferencesForm*)>& act)
     return closedByAct;
 }
 
-// A click where the user would click a check box: on its square.
-void ClickBox(QCheckBox* box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
-}
-
 void Type(QLineEdit* box, const QString& text)
 {
     box->clear();

@@ -21,12 +21,6 @@ const char kDeleteQuestion[] =
 
 const std::vector<std::string> kPaths {"/home/anna/b.pdf", "/home/anna/a.txt", "/home/anna/c d.odt"};
 
-// A click where the user would click a check box: on its square.
-void ClickBox(QCheckBox* box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
-}
-
 std::vector<QCheckBox*> StoringBoxes(TAddMultipleFilesForm& form)
 {
     return {form.cbCompress, form.cbEncrypt, form.cbHistory, form.cbDeleteOriginal};
