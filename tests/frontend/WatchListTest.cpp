@@ -28,11 +28,6 @@ namespace {
 
 constexpr UnixSeconds kEdited = 1710000000;  // a working copy's time after the user saved it
 
-std::string ReadAll(const std::string& path)
-{
-    return ReadTextFile(path);
-}
-
 // The user edits a working copy: new content and a new modification time.
 void Edit(const std::string& path, const std::string& content)
 {
@@ -64,7 +59,7 @@ std::string Content(std::int32_t id)
     ExtractFileFromCabinet(GetCabinetFileName(id, 0), path);
     if (!DecompressFile(path) || !DecryptFile(ENCRYPTION_KEY, path))
         throw std::runtime_error("cannot decode document " + std::to_string(id));
-    const std::string text = ReadAll(path);
+    const std::string text = ReadTextFile(path);
     (void)DeleteFileIfExists(path);
     return text;
 }
@@ -131,10 +126,10 @@ private slots:
         const std::int32_t id = AddKept(cab, "Contract");
         QVERIFY(form.SelectFolderByID(1));
         const std::string body = GetCabinetFileName(id, 0);
-        const std::string previousBody = ReadAll(body);
+        const std::string previousBody = ReadTextFile(body);
 
         const std::string copy = OpenWatched(form, id);
-        QCOMPARE(S(ReadAll(copy)), QString("first content"));
+        QCOMPARE(S(ReadTextFile(copy)), QString("first content"));
         QCOMPARE(cab.Env().Ui().Calls("OpenWithDesktop"), std::vector<std::string> {"OpenWithDesktop(" + copy + ")"});
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
         QVERIFY(S(copy).startsWith(S(cab.FilesDir() + "watchdir/BORVIK-" + std::to_string(id) + "-")));
@@ -151,7 +146,7 @@ private slots:
                  QString("AskYesNoIgnore(File Changed!|The file \"Contract\" (in folder \"Documents\") has been changed "
                          "from outside. Do you want to update the archive?)"));
         QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
-        QCOMPARE(ReadAll(GetCabinetFileName(id, 0) + ".1"), previousBody);
+        QCOMPARE(ReadTextFile(GetCabinetFileName(id, 0) + ".1"), previousBody);
         QCOMPARE(S(Content(id)), QString("second content"));
         QVERIFY(!PathExists(copy));
         QVERIFY(WatchRows().isEmpty());
@@ -200,7 +195,7 @@ private slots:
         QVERIFY(shownBeforeWindow);
         QCOMPARE(decisions, QString("U"));
         QCOMPARE(remarks, QString());
-        QCOMPARE(S(ReadAll(ignoredCopy)), QString("maybe later"));
+        QCOMPARE(S(ReadTextFile(ignoredCopy)), QString("maybe later"));
         QCOMPARE(WatchRows(), QStringList {Row(ignored, ignoredCopy)});
         QCOMPARE(cab.Form().WatchList->Count(), 0);
         QVERIFY(cab.Form().Timer1->isActive());
@@ -348,7 +343,7 @@ private slots:
         QVERIFY(!errors.empty());
         QCOMPARE(S(errors.back()),
                  QString("ShowError(Aaargh!|Error copying changed document back to the cabinet. Is the file locked?)"));
-        QCOMPARE(ReadAll(copy), big);
+        QCOMPARE(ReadTextFile(copy), big);
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
         QCOMPARE(form.WatchList->Count(), 1);
         QCOMPARE(S(Content(id)), QString("first content"));
@@ -378,7 +373,7 @@ private slots:
         QCOMPARE(errors.size(), std::size_t {1});
         QVERIFY(S(errors[0]).startsWith("ShowError(Aaargh!|"));
         QVERIFY(S(errors[0]).contains(S(copy)));
-        QCOMPARE(S(ReadAll(copy)), QString("edited"));
+        QCOMPARE(S(ReadTextFile(copy)), QString("edited"));
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
         QVERIFY(form.Timer1->isActive());
     }
@@ -403,7 +398,7 @@ private slots:
         QCOMPARE(opened.size(), std::size_t {1});
         const std::string path = opened[0].substr(std::string("OpenWithDesktop(").size(),
                                                   opened[0].size() - std::string("OpenWithDesktop()").size());
-        QCOMPARE(S(ReadAll(path)), QString("first content"));
+        QCOMPARE(S(ReadTextFile(path)), QString("first content"));
         QCOMPARE(form.WatchList->Count(), 0);
         QVERIFY(WatchRows().isEmpty());
     }
@@ -435,7 +430,7 @@ private slots:
         cab.Env().Ui().AnswerQuestion(Answer::No);
         form.Timer1Timer();
         QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {1});
-        QCOMPARE(S(ReadAll(present)), QString("my own edits"));
+        QCOMPARE(S(ReadTextFile(present)), QString("my own edits"));
         QVERIFY(WatchRows().isEmpty());
     }
 
