@@ -24,7 +24,7 @@ namespace {
 
 const char* const kInitialText = "Enter text to search for...";
 
-// 300 plain letters.
+// `count` plain letters, a to z over and over.
 QString Letters(int count)
 {
     QString text;
