@@ -113,10 +113,8 @@ void TMainForm::SetUpDocumentList()
 void TMainForm::LoadDocuments(std::int32_t FolderID)
 {
     std::vector<DocumentListEntry> rows;
-    bool complete = false;
     try {
         ReadFolderDocuments(Shared().Connection, FolderID, rows);
-        complete = true;
     } catch (...) {
         // The list keeps what was read up to the failure; the error goes on to the report.
         FileModel->SetRows(std::move(rows));
@@ -131,8 +129,7 @@ void TMainForm::LoadDocuments(std::int32_t FolderID)
         FolderModel->NodeChanged(*node);
     }
     gbFileInfo->hide();
-    if (complete)
-        ApplyColumnWidths();
+    ApplyColumnWidths();
 }
 
 void TMainForm::ReloadDocuments()
