@@ -157,8 +157,6 @@ QVariant DocumentListModel::data(const QModelIndex& at, int role) const
         if (at.column() == kColumnLinked)
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case kMissingLinkRole:
-        return item->Link && !FileExists(item->OriginalName);
     case Qt::ForegroundRole:
     case Qt::FontRole: {
         // Asked at every paint: a linked file deleted meanwhile turns grey on the next one.

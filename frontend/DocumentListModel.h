@@ -23,7 +23,6 @@ public:
 
     // Replaces every row.
     void SetRows(std::vector<DocumentListEntry> rows);
-    void Clear() { SetRows({}); }
     const std::vector<DocumentListEntry>& Rows() const { return rows_; }
 
     // Appends a document row at the end of the top level (no versions) and answers its index.
@@ -50,9 +49,6 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override;
-
-    // Role answering whether the row is a link whose file is missing.
-    static constexpr int kMissingLinkRole = Qt::UserRole + 1;
 
 private:
     std::vector<DocumentListEntry> rows_;

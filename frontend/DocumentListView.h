@@ -22,7 +22,6 @@ public:
     explicit DocumentListView(QWidget* parent = nullptr);
 
     void SetListModel(DocumentListModel* model);
-    DocumentListModel* ListModel() const { return listModel_; }
 
     std::function<void()> Entered;             // the list got the focus
     std::function<void()> Exited;              // the list lost the focus to another control
