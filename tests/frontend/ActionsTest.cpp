@@ -5,7 +5,6 @@
 #include "frontend/AboutForm.h"
 #include "frontend/AddMultipleFilesForm.h"
 #include "frontend/DocumentForm.h"
-#include "frontend/DocumentListModel.h"
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderForm.h"
 #include "frontend/FolderTreeView.h"
@@ -63,15 +62,6 @@ std::string Content(CabinetWindow& cab, std::int32_t id, std::int32_t version, b
     const std::string text = ReadTextFile(out);
     (void)DeleteFileIfExists(out);
     return text;
-}
-
-// The rows of the list in display order, top level only, by name.
-QStringList ListedNames(TMainForm& form)
-{
-    QStringList names;
-    for (const DocumentListEntry& entry : form.FileModel->Rows())
-        names << S(entry.Document.DocumentName);
-    return names;
 }
 
 QStringList ToolButtonNames(QWidget* bar)

@@ -35,6 +35,14 @@ std::string Text(const std::string& sql)
     return GetStringField(Shared().Connection, sql);
 }
 
+QStringList ListedNames(TMainForm& form)
+{
+    QStringList names;
+    for (const DocumentListEntry& entry : form.FileModel->Rows())
+        names << S(entry.Document.DocumentName);
+    return names;
+}
+
 CabinetWindow::CabinetWindow() : location_(env_.Dir().Path() + "data/")
 {
     env_.WriteConfiguredCabinet(location_, "Sprokel2695");

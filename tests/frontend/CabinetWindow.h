@@ -5,6 +5,7 @@
 
 #include <QModelIndex>
 #include <QPoint>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,9 @@ std::unique_ptr<TMainForm> StartProgram();
 // A statement's single value, read on the program's connection.
 std::int32_t Number(const std::string& sql);
 std::string Text(const std::string& sql);
+
+// The names of the list's documents in display order, versions left out.
+QStringList ListedNames(TMainForm& form);
 
 // The real program on a real cabinet in a temporary home: a configured data
 // location whose database holds the seed folders, started through the whole

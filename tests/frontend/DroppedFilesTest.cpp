@@ -3,7 +3,6 @@
 
 #include "frontend/AddMultipleFilesForm.h"
 #include "frontend/DocumentForm.h"
-#include "frontend/DocumentListModel.h"
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeView.h"
 #include "platform/FileUtils.h"
@@ -53,14 +52,6 @@ bool DropFiles(QWidget* target, const std::vector<std::string>& paths)
         urls << QUrl::fromLocalFile(S(path));
     data.setUrls(urls);
     return Drop(target, data);
-}
-
-QStringList ListedNames(TMainForm& form)
-{
-    QStringList names;
-    for (const DocumentListEntry& entry : form.FileModel->Rows())
-        names << S(entry.Document.DocumentName);
-    return names;
 }
 
 }  // namespace
