@@ -68,25 +68,6 @@ QAction* Separator(QMenu* menu, const char* name = nullptr)
 
 void TMainForm::WireActions()
 {
-    const std::pair<QAction*, ActionPicture> pictures[] = {
-        {actOpenDocument, ActionPicture::OpenDocument},
-        {actAddNewDocument, ActionPicture::AddDocument},
-        {actAddMultipleDocuments, ActionPicture::AddDocuments},
-        {actDocumentProperties, ActionPicture::DocumentProperties},
-        {actRemoveDocument, ActionPicture::RemoveDocument},
-        {actRestoreOriginalFile, ActionPicture::RestoreDocument},
-        {actSaveAs, ActionPicture::SaveCopy},
-        {actFindDocument, ActionPicture::FindDocuments},
-        {actNewSubfolder, ActionPicture::NewFolder},
-        {actFolderProperties, ActionPicture::FolderProperties},
-        {actRemoveFolder, ActionPicture::RemoveFolder},
-        {actPreferences, ActionPicture::Preferences},
-        {actAbout, ActionPicture::About},
-        {actWebPage, ActionPicture::Help},
-    };
-    for (const auto& [action, picture] : pictures)
-        action->setIcon(ActionIcon(picture));
-
     const std::pair<QAction*, void (TMainForm::*)()> handlers[] = {
         {actOpenDocument, &TMainForm::actOpenDocumentExecute},
         {actAddNewDocument, &TMainForm::actAddNewDocumentExecute},
