@@ -341,8 +341,7 @@ const char* ThemeName(ActionPicture picture)
     }
 }
 
-}  // namespace
-
+// Always our own picture, whatever the theme holds.
 QIcon OwnActionIcon(ActionPicture picture)
 {
     QIcon icon;
@@ -359,6 +358,8 @@ QIcon OwnActionIcon(ActionPicture picture)
     }
     return icon;
 }
+
+}  // namespace
 
 QIcon ActionIcon(ActionPicture picture)
 {

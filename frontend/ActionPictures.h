@@ -27,7 +27,4 @@ enum class ActionPicture {
 // picture of our own drawn in code, so that no image file ships with the program.
 [[nodiscard]] QIcon ActionIcon(ActionPicture picture);
 
-// Always our own picture, whatever the theme holds.
-[[nodiscard]] QIcon OwnActionIcon(ActionPicture picture);
-
 }  // namespace borvik
