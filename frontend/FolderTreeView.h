@@ -37,7 +37,7 @@ private:
     QColor normalHighlight_;
 };
 
-// Draws the selected node bold in blue (0xFF0000), every other node plain black,
+// Draws the selected node bold in blue, every other node plain black,
 // and the system highlight only while the tree has the focus.
 class FolderTreeDelegate : public QStyledItemDelegate {
 public:
