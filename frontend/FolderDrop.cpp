@@ -1,6 +1,5 @@
 #include "frontend/MainForm.h"
 
-#include "frontend/DocumentListModel.h"
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeModel.h"
 #include "frontend/FolderTreeView.h"
@@ -9,8 +8,6 @@
 #include "store/Messages.h"
 #include "store/SharedState.h"
 #include "store/SilentAbort.h"
-
-#include <QItemSelectionModel>
 
 // Drops onto the folder tree: a folder dragged under another folder, or rows of
 // the document list dragged onto a folder.

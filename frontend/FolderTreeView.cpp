@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QHeaderView>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QPainter>
