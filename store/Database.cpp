@@ -135,6 +135,11 @@ std::string FormatDateFromString(const std::string& S)
 
 const SqlValue& TKXSQLQuery::FieldByName2(const std::string& FieldName) const
 {
+    return Field(FieldIndex2(*this, FieldName));
+}
+
+std::size_t FieldIndex2(const TKXSQLQuery& Query, const std::string& FieldName)
+{
     auto upper = [](std::string text) {
         for (char& c : text)
             if (c >= 'a' && c <= 'z')
@@ -142,10 +147,10 @@ const SqlValue& TKXSQLQuery::FieldByName2(const std::string& FieldName) const
         return text;
     };
     std::string wanted = upper(FieldName);
-    for (std::size_t i = 0; i < FieldCount(); ++i)
-        if (upper(this->FieldName(i)) == wanted)
-            return Field(i);
-    throw SilentAbort("Field " + FieldName + " not found in dataset " + Name());
+    for (std::size_t i = 0; i < Query.FieldCount(); ++i)
+        if (upper(Query.FieldName(i)) == wanted)
+            return i;
+    throw SilentAbort("Field " + FieldName + " not found in dataset " + Query.Name());
 }
 
 }  // namespace borvik

@@ -40,6 +40,10 @@ public:
     const SqlValue& FieldByName2(const std::string& FieldName) const;
 };
 
+// The position of the field FieldByName2 finds, for reading many rows by
+// position; raises as FieldByName2 does.
+[[nodiscard]] std::size_t FieldIndex2(const TKXSQLQuery& Query, const std::string& FieldName);
+
 // The statements that make the cabinet database, in the order they are sent.
 extern const char* const kSchemaStatements[6];
 extern const char* const kSeedStatements[4];

@@ -3,7 +3,6 @@
 #include "store/Database.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_map>
 
 namespace borvik {
@@ -18,34 +17,6 @@ namespace {
 const char* const kFolderVersionsSQL =
     "select * from document_history\n"
     "where doc_id in (select id from document where folder_id = :id)";
-
-// Column positions found once per query, by name without regard to case.
-class Columns {
-public:
-    explicit Columns(const TKXSQLQuery& query) : query_(query) {}
-
-    std::size_t operator()(const char* name) const
-    {
-        for (std::size_t i = 0; i < query_.FieldCount(); ++i)
-            if (SameLetters(query_.FieldName(i), name))
-                return i;
-        // The message the case-insensitive lookup gives for a missing column.
-        (void)query_.FieldByName2(name);
-        return 0;
-    }
-
-private:
-    static bool SameLetters(const std::string& a, const char* b)
-    {
-        std::size_t i = 0;
-        for (; i < a.size() && b[i]; ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-                return false;
-        return i == a.size() && !b[i];
-    }
-
-    const TKXSQLQuery& query_;
-};
 
 // A version as read, its date still the stored text: it is converted where the
 // version is listed, so that a bad date stops the list at the same row as a
@@ -73,9 +44,8 @@ public:
     {
         if (found_)
             return;
-        const Columns column(query);
         for (std::size_t i = 0; i < N; ++i)
-            at_[i] = column(names_[i]);
+            at_[i] = FieldIndex2(query, names_[i]);
         found_ = true;
     }
 

@@ -25,27 +25,6 @@ bool IsContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The column's position, found by name without regard to letter case; a
-// missing column raises the store's "Field ... not found" abort.
-std::size_t ColumnOf(const TKXSQLQuery& query, const char* name)
-{
-    const std::string wanted = name;
-    for (std::size_t i = 0; i < query.FieldCount(); ++i) {
-        const std::string& have = query.FieldName(i);
-        if (have.size() != wanted.size())
-            continue;
-        bool same = true;
-        for (std::size_t c = 0; c < have.size() && same; ++c) {
-            auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
-            same = upper(have[c]) == upper(wanted[c]);
-        }
-        if (same)
-            return i;
-    }
-    (void)query.FieldByName2(name);  // raises with the store's message
-    return 0;
-}
-
 std::optional<std::string> TextOrNothing(const SqlValue& value)
 {
     if (value.IsNull())
@@ -92,10 +71,10 @@ std::vector<SearchRow> SearchDocuments(SqliteConnection& Conn, const std::string
     qrySearch.SetParam("ss", SearchPattern(text));
     qrySearch.Open();
 
-    const std::size_t id = ColumnOf(qrySearch, "ID"), folder = ColumnOf(qrySearch, "FOLDER_ID"),
-                      name = ColumnOf(qrySearch, "NAME"), description = ColumnOf(qrySearch, "DESCRIPTION"),
-                      added = ColumnOf(qrySearch, "DATE_ADDED"), changed = ColumnOf(qrySearch, "DATE_CHANGED"),
-                      type = ColumnOf(qrySearch, "TYPE");
+    const std::size_t id = FieldIndex2(qrySearch, "ID"), folder = FieldIndex2(qrySearch, "FOLDER_ID"),
+                      name = FieldIndex2(qrySearch, "NAME"), description = FieldIndex2(qrySearch, "DESCRIPTION"),
+                      added = FieldIndex2(qrySearch, "DATE_ADDED"), changed = FieldIndex2(qrySearch, "DATE_CHANGED"),
+                      type = FieldIndex2(qrySearch, "TYPE");
 
     std::vector<SearchRow> rows;
     rows.reserve(qrySearch.RecordCount());
