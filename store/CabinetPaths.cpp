@@ -5,6 +5,8 @@
 #include "store/Database.h"
 #include "store/SharedState.h"
 
+#include <sys/stat.h>
+
 namespace borvik {
 
 const char* const TempFilePrefix = "BORVIK-";
@@ -78,7 +80,8 @@ std::string GetStoringTempName(const std::string& Directory, const std::string& 
     std::string base = WithTrailingSlash(AbsolutePath(Directory));
     for (long long counter = 1;; ++counter) {
         std::string candidate = base + Prefix + std::to_string(counter) + ".tmp";
-        if (!PathExists(candidate))
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0)
             return candidate;
     }
 }

@@ -29,7 +29,8 @@ extern const char* const kCompressTempPrefix; // "borvik_ziptmp_"
 [[nodiscard]] std::string GetWorkingCopyName(std::int32_t ID, const std::string& Type);
 
 // directory (made absolute, with a trailing "/") + prefix + the lowest number
-// from 1 that names no existing file or directory + ".tmp". Nothing is created.
+// from 1 that names nothing (a dangling link counts as taken) + ".tmp". Nothing
+// is created. Compressing names the container's one entry after it.
 [[nodiscard]] std::string GetStoringTempName(const std::string& Directory, const std::string& Prefix);
 
 }  // namespace borvik

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace borvik {
 
@@ -24,20 +23,6 @@ namespace {
 SqliteConnection& Conn()
 {
     return Shared().Connection;
-}
-
-// The name the storing temporary of the compression would get: the lowest
-// free number, anything under a name (a dangling link too) counting as
-// taken. The container's entry is named after it.
-std::string CompressTemporaryName()
-{
-    const std::string stem = WithTrailingSlash(AbsolutePath(SystemTempDir())) + kCompressTempPrefix;
-    for (long long number = 1;; ++number) {
-        const std::string candidate = stem + std::to_string(number) + ".tmp";
-        struct stat info {};
-        if (::lstat(candidate.c_str(), &info) != 0)
-            return candidate;
-    }
 }
 
 // Encrypted first, compressed second, from the source straight into a fresh
@@ -72,7 +57,7 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
         UI().SetBusyCursor(true);
         encrypted = std::make_unique<DocumentCipherReader>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Encrypt, in);
     }
-    const std::string entryName = CompressTemporaryName();
+    const std::string entryName = GetStoringTempName(SystemTempDir(), kCompressTempPrefix);
     ProgressScope progress("Please wait, compressing file...", static_cast<std::int64_t>(size));
     WithMemoryGuard(source, [&] {
         ReplacementStream out(body);

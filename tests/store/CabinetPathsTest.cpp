@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace borvik;
 using borvik::test::TestCabinet;
@@ -70,6 +71,7 @@ TEST(CabinetPaths, StoringTemporariesTakeTheLowestFreeNumber)
     EXPECT_EQ(GetStoringTempName(dir.Path(), kCompressTempPrefix), dir.Path() + "borvik_ziptmp_1.tmp");
     test::WriteTextFile(dir.Path() + "borvik_ziptmp_1.tmp", "");
     ForceDirectories(dir.Path() + "borvik_ziptmp_2.tmp");
-    EXPECT_EQ(GetStoringTempName(dir.Path(), kCompressTempPrefix), dir.Path() + "borvik_ziptmp_3.tmp");
+    ASSERT_EQ(::symlink((dir.Path() + "nowhere").c_str(), (dir.Path() + "borvik_ziptmp_3.tmp").c_str()), 0);
+    EXPECT_EQ(GetStoringTempName(dir.Path(), kCompressTempPrefix), dir.Path() + "borvik_ziptmp_4.tmp");
     EXPECT_EQ(GetStoringTempName(dir.Path(), kEncryptTempPrefix), dir.Path() + "borvik_enctmp_1.tmp");
 }
