@@ -172,9 +172,9 @@ std::string GetTempFile(std::int32_t DocID, std::int32_t Level)
     return name;
 }
 
-void ExtractFileFromCabinet(const std::string& SourceFile, const std::string& TargetFile, SafeWriteTarget kind)
+void ExtractFileFromCabinet(const std::string& SourceFile, const std::string& TargetFile)
 {
-    CopyFileTo(SourceFile, TargetFile, kind);
+    CopyFileTo(SourceFile, TargetFile);
 }
 
 }  // namespace borvik

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/SafeFile.h"
-
 #include <cstdint>
 #include <string>
 
@@ -21,11 +19,8 @@ namespace borvik {
 
 // Copies a file out of the cabinet (or anywhere) over TargetFile. Raises
 // StreamError with "Unable to open file ", "Unable to create file " or
-// "Unable to write to file " and the path between double quotes. For a place
-// the user chose (restore, save a copy) pass SafeWriteTarget::UserChosen, here
-// and to the DecompressFile and DecryptFile that follow: a link there is then
-// written through and a new file gets the user's usual permissions.
-void ExtractFileFromCabinet(const std::string& SourceFile, const std::string& TargetFile,
-                            SafeWriteTarget kind = SafeWriteTarget::Private);
+// "Unable to write to file " and the path between double quotes. A place the
+// user chose is written by WriteStoredFileOut (DocumentExport.h) instead.
+void ExtractFileFromCabinet(const std::string& SourceFile, const std::string& TargetFile);
 
 }  // namespace borvik

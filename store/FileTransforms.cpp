@@ -1,6 +1,5 @@
 #include "store/FileTransforms.h"
 
-#include "platform/SafeFile.h"
 #include "platform/Stream.h"
 #include "store/SharedState.h"
 #include "store/TransformSteps.h"
@@ -13,7 +12,7 @@ namespace {
 
 // The result goes to a fresh file beside the original and replaces it only
 // once it is complete, so a failure at any point leaves the file as it was.
-bool CipherInPlace(CipherDirection direction, const std::string& Key, const std::string& FileName, SafeWriteTarget kind)
+bool CipherInPlace(CipherDirection direction, const std::string& Key, const std::string& FileName)
 {
     RequireDocumentKey(Key);
     ProgressScope progress(direction == CipherDirection::Encrypt ? "Please wait, encrypting file..."
@@ -23,7 +22,7 @@ bool CipherInPlace(CipherDirection direction, const std::string& Key, const std:
     WithMemoryGuard(FileName, [&] {
         FileStream in(FileName, FileStream::Mode::OpenRead);
         const std::uint64_t size = CheckedTransformSize(FileName, in.Size());
-        ReplacementStream out(FileName, kind);
+        ReplacementStream out(FileName);
         CipherStream(direction, Key, in, size, out);
         out.Commit();
     });
@@ -32,24 +31,24 @@ bool CipherInPlace(CipherDirection direction, const std::string& Key, const std:
 
 }  // namespace
 
-bool EncryptFile(const std::string& Key, const std::string& FileName, SafeWriteTarget kind)
+bool EncryptFile(const std::string& Key, const std::string& FileName)
 {
-    return CipherInPlace(CipherDirection::Encrypt, Key, FileName, kind);
+    return CipherInPlace(CipherDirection::Encrypt, Key, FileName);
 }
 
-bool DecryptFile(const std::string& Key, const std::string& FileName, SafeWriteTarget kind)
+bool DecryptFile(const std::string& Key, const std::string& FileName)
 {
-    return CipherInPlace(CipherDirection::Decrypt, Key, FileName, kind);
+    return CipherInPlace(CipherDirection::Decrypt, Key, FileName);
 }
 
-bool CompressFile(const std::string& FileName, SafeWriteTarget kind)
+bool CompressFile(const std::string& FileName)
 {
     ProgressScope progress("Please wait, compressing file...", ProgressMaximum(FileName));
     bool made = false;
     WithMemoryGuard(FileName, [&] {
         FileStream in(FileName, FileStream::Mode::OpenRead);
         (void)CheckedTransformSize(FileName, in.Size());
-        ReplacementStream out(FileName, kind);
+        ReplacementStream out(FileName);
         made = CompressInto(in, FileName, out);
         if (made)
             out.Commit();
@@ -57,7 +56,7 @@ bool CompressFile(const std::string& FileName, SafeWriteTarget kind)
     return made;
 }
 
-bool DecompressFile(const std::string& FileName, SafeWriteTarget kind)
+bool DecompressFile(const std::string& FileName)
 {
     ProgressScope progress("Please wait, decompressing file...", ProgressMaximum(FileName));
     UI().SetBusyCursor(true);
@@ -65,7 +64,7 @@ bool DecompressFile(const std::string& FileName, SafeWriteTarget kind)
         // The content goes straight to a fresh file, which replaces the
         // container only once the whole entry has been checked.
         FileStream container(FileName, FileStream::Mode::OpenRead);
-        ReplacementStream content(FileName, kind);
+        ReplacementStream content(FileName);
         if (!ExtractFirstEntry(container, content))
             return false;
         content.Commit();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/SafeFile.h"
-
 #include <cstdint>
 #include <string>
 
@@ -13,26 +11,18 @@ namespace borvik {
 // anything is read: their byte counts do not fit the stored forms.
 constexpr std::uint64_t kMaxTransformSize = 0xFFFFFFFFull;  // 4 GiB - 1
 
-// Each transform replaces the file through the safe writer. `kind` is
-// SafeWriteTarget::UserChosen for a file where the user chose to put it
-// (restoring to the original path, saving a copy): a link there is then
-// written through and the file keeps the user's usual permissions. The
-// cabinet's own files and working copies keep the default.
-
 // Replace the file's content by its encrypted (decrypted) form under the pass
 // phrase Key. Answer true; failures raise and leave the file as it was. An
 // empty Key (no document pass phrase set) raises before anything is read.
-bool EncryptFile(const std::string& Key, const std::string& FileName,
-                 SafeWriteTarget kind = SafeWriteTarget::Private);
-bool DecryptFile(const std::string& Key, const std::string& FileName,
-                 SafeWriteTarget kind = SafeWriteTarget::Private);
+bool EncryptFile(const std::string& Key, const std::string& FileName);
+bool DecryptFile(const std::string& Key, const std::string& FileName);
 
 // Replaces the file by a container holding it as its one entry. Answers true;
 // failures raise and leave the file as it was.
-bool CompressFile(const std::string& FileName, SafeWriteTarget kind = SafeWriteTarget::Private);
+bool CompressFile(const std::string& FileName);
 
 // Replaces a container file by the content of its first entry. Answers false,
 // leaving the file as it was, on any failure; never raises.
-[[nodiscard]] bool DecompressFile(const std::string& FileName, SafeWriteTarget kind = SafeWriteTarget::Private);
+[[nodiscard]] bool DecompressFile(const std::string& FileName);
 
 }  // namespace borvik

@@ -12,8 +12,7 @@ namespace borvik {
 // `target` on Commit, and nothing of it does when Commit is never reached.
 class ReplacementStream : public Stream {
 public:
-    explicit ReplacementStream(const std::string& target, SafeWriteTarget kind = SafeWriteTarget::Private)
-        : writer_(target, kind) {}
+    explicit ReplacementStream(const std::string& target) : writer_(target) {}
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;

@@ -144,3 +144,21 @@ TEST(DocumentExport, ALinkAtTheTargetIsWrittenThroughAndANewFileGetsTheUsersMode
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_EQ(ReadBytes(fresh), ToBytes("content"));
 }
+
+// A link to a file that does not exist yet: the compressed, encrypted body
+// comes out plain in the file the link names, made with the user's usual mode.
+TEST(DocumentExport, ALinkToNoFileYetMakesThatFileWithTheUsersMode)
+{
+    DocumentCabinet cab;
+    const std::string body = StoreBody(cab, 6, ToBytes("restored content"), {true, true});
+    ScopedUmask mask(022);
+    ASSERT_TRUE(ForceDirectories(cab.Outside("real")));
+    ASSERT_EQ(::symlink("real/restored.txt", cab.Outside("link.txt").c_str()), 0);
+    WriteStoredFileOut(body, cab.Outside("link.txt"), true, true);
+    struct stat info {};
+    ASSERT_EQ(::lstat(cab.Outside("link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ReadBytes(cab.Outside("real/restored.txt")), ToBytes("restored content"));
+    ASSERT_EQ(::stat(cab.Outside("real/restored.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777u, 0644u);
+}

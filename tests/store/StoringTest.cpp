@@ -376,27 +376,6 @@ TEST(Storing, WithNoDocumentPassPhraseNothingIsEncryptedOrDecrypted)
     ENCRYPTION_KEY = kept;
 }
 
-TEST(WorkingCopies, AFileWrittenWhereTheUserChoseGoesThroughALinkAndTakesTheUsersMode)
-{
-    DocumentCabinet cab;
-    WriteBytes(cab.Outside("s.txt"), ToBytes("restored content"));
-    ASSERT_EQ(CopyDocumentToFolder(1, 6, cab.Outside("s.txt"), true, true, false), "");
-    const mode_t old = ::umask(022);
-    ASSERT_TRUE(ForceDirectories(cab.Outside("real")));
-    ASSERT_EQ(::symlink("real/restored.txt", cab.Outside("link.txt").c_str()), 0);
-    // The order of restoring: copy out, decompress, decrypt, each on the chosen path.
-    ExtractFileFromCabinet(cab.InFolder(1, "6"), cab.Outside("link.txt"), SafeWriteTarget::UserChosen);
-    EXPECT_TRUE(DecompressFile(cab.Outside("link.txt"), SafeWriteTarget::UserChosen));
-    EXPECT_TRUE(DecryptFile(ENCRYPTION_KEY, cab.Outside("link.txt"), SafeWriteTarget::UserChosen));
-    ::umask(old);
-    struct stat info {};
-    ASSERT_EQ(::lstat(cab.Outside("link.txt").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(ReadBytes(cab.Outside("real/restored.txt")), ToBytes("restored content"));
-    ASSERT_EQ(::stat(cab.Outside("real/restored.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777u, 0644u);
-}
-
 TEST(WorkingCopies, AFullDiskWhileTheCopyIsWrittenRaisesAndLeavesNoCopy)
 {
     std::mt19937 rng(13);
