@@ -32,7 +32,6 @@ constexpr std::uint32_t kColourGrey = 0x808080;
 constexpr std::uint32_t kColourNavy = 0x800000;
 constexpr std::uint32_t kColourTeal = 0x808000;
 constexpr std::uint32_t kColourWhite = 0xFFFFFF;
-constexpr std::uint32_t kColourBlue = 0xFF0000;
 
 struct RowLook {
     std::uint32_t Colour = kColourBlack;

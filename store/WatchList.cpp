@@ -18,11 +18,6 @@ UnixSeconds WatchedFileTime(const std::string& FileName)
     return static_cast<UnixSeconds>(info.st_mtime);
 }
 
-std::string WatchedFileTimestamp(const std::string& FileName)
-{
-    return FormatTime14(WatchedFileTime(FileName));
-}
-
 void TWatchList::WatchFile(std::int32_t FileID, const std::string& FileName)
 {
     TWatchedFile entry;

@@ -29,8 +29,6 @@ struct TWatchedFile {
 // A file's modification time to the second, as the watch list reads it: a
 // path that does not exist or names a directory reads as kMissingFileTime.
 [[nodiscard]] UnixSeconds WatchedFileTime(const std::string& FileName);
-// The same as the 14-digit local time.
-[[nodiscard]] std::string WatchedFileTimestamp(const std::string& FileName);
 
 // The in-memory list of opened files, in the order they were opened, mirrored
 // row by row in the table WATCHLIST. The same document opened twice gives two
