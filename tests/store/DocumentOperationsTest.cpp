@@ -20,16 +20,6 @@ using namespace borvik::test;
 
 namespace {
 
-std::string Text(DocumentCabinet& cab, const std::string& sql)
-{
-    return GetStringField(cab.Cabinet().Conn(), sql);
-}
-
-std::int32_t Number(DocumentCabinet& cab, const std::string& sql)
-{
-    return GetIntegerField(cab.Cabinet().Conn(), sql);
-}
-
 constexpr UnixSeconds kEdited = 1710000000;  // the working copy's modification time
 
 // A document with history in folder 3, body "first content", DATE_CHANGED 20240101120000.

@@ -32,16 +32,6 @@ struct Flags {
 
 const Flags kAllFlags[] = {{false, false}, {true, false}, {false, true}, {true, true}};
 
-std::int32_t Number(DocumentCabinet& cab, const std::string& sql)
-{
-    return GetIntegerField(cab.Cabinet().Conn(), sql);
-}
-
-std::string Text(DocumentCabinet& cab, const std::string& sql)
-{
-    return GetStringField(cab.Cabinet().Conn(), sql);
-}
-
 std::string Flag(bool value)
 {
     return value ? "1" : "0";

@@ -2,6 +2,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
+#include "store/Database.h"
 #include "store/SharedState.h"
 
 #include <openssl/evp.h>
@@ -58,6 +59,16 @@ void WriteBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::int32_t Number(DocumentCabinet& cab, const std::string& sql)
+{
+    return GetIntegerField(cab.Cabinet().Conn(), sql);
+}
+
+std::string Text(DocumentCabinet& cab, const std::string& sql)
+{
+    return GetStringField(cab.Cabinet().Conn(), sql);
 }
 
 Bytes ReferenceEncrypt(const std::string& pass, const Bytes& plain)

@@ -50,6 +50,10 @@ private:
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 
+// The first column of the statement's first row in the cabinet's database.
+std::int32_t Number(DocumentCabinet& cab, const std::string& sql);
+std::string Text(DocumentCabinet& cab, const std::string& sql);
+
 // The encrypted document form from OpenSSL's pieces alone.
 Bytes ReferenceEncrypt(const std::string& pass, const Bytes& plain);
 
