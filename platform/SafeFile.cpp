@@ -1,11 +1,11 @@
 #include "SafeFile.h"
 
+#include "FileUtils.h"
 #include "Stream.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,15 +23,6 @@ std::string DirectoryOf(const std::string& path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
-}
-
-void SyncDirectory(const std::string& directory)
-{
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);  // best effort: some file systems refuse fsync on directories
-    ::close(fd);
 }
 
 // The file a write through `path` reaches: links followed one by one, so that
@@ -136,7 +127,8 @@ void SafeFileWriter::Commit()
     }
     fresh_.clear();
     committed_ = true;
-    SyncDirectory(DirectoryOf(replaced_));
+    // Best effort: some file systems refuse fsync on directories.
+    (void)FlushDirectory(DirectoryOf(replaced_));
 }
 
 void ReplaceFileContent(const std::string& target, const void* data, std::size_t count, SafeWriteTarget kind)

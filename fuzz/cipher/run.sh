@@ -13,7 +13,8 @@ flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -I.
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 sources=(cipher/cryptbase.cpp cipher/blockciphers.cpp cipher/Ciphers/rijndael.cpp
          cipher/Ciphers/rijndael_aesni.cpp cipher/Hashes/sha256.cpp cipher/base64.cpp
-         cipher/storedforms.cpp platform/ByteBuffer.cpp platform/Stream.cpp platform/SafeFile.cpp)
+         cipher/storedforms.cpp platform/ByteBuffer.cpp platform/Stream.cpp platform/SafeFile.cpp
+         platform/FileUtils.cpp)
 
 for target in Base64Fuzz Cfb8StringFuzz; do
   echo "building $target"
