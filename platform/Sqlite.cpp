@@ -30,6 +30,13 @@ bool ParseInteger(const std::string& text, std::int64_t& out)
     return true;
 }
 
+// A text or blob column's bytes, zero bytes included.
+std::string ColumnText(sqlite3_stmt* statement, int c)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
+}
+
 }  // namespace
 
 // ---- SqlValue ----
@@ -113,7 +120,7 @@ SqlValue SqliteRow::Field(std::size_t index) const
     case SQLITE_INTEGER: return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(statement_, c)));
     case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(statement_, c));
     case SQLITE_NULL: return SqlValue();
-    default: return SqlValue(AsString(index));
+    default: return SqlValue(ColumnText(statement_, c));
     }
 }
 
@@ -149,8 +156,7 @@ std::string SqliteRow::AsString(std::size_t index) const
         return "";
     if (type != SQLITE_TEXT && type != SQLITE_BLOB)
         return Field(index).AsString();
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, c));
-    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, c)));
+    return ColumnText(statement_, c);
 }
 
 bool SqliteRow::AsBoolean(std::size_t index) const
@@ -298,23 +304,15 @@ void SqliteQuery::Run(bool keepRows, const std::function<void(const SqliteRow&)>
             break;
         if (rc != SQLITE_ROW)
             connection_.RaiseEngineError();
+        const SqliteRow current(raw, static_cast<std::size_t>(columns));
         if (onRow)
-            (*onRow)(SqliteRow(raw, static_cast<std::size_t>(columns)));
+            (*onRow)(current);
         if (!keepRows)
             continue;
         std::vector<SqlValue> row;
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(raw, c)) {
-            case SQLITE_INTEGER: row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(raw, c))); break;
-            case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(raw, c)); break;
-            case SQLITE_NULL: row.emplace_back(); break;
-            default: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
-                row.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(raw, c))));
-            }
-            }
-        }
+        row.reserve(current.FieldCount());
+        for (std::size_t c = 0; c < current.FieldCount(); ++c)
+            row.push_back(current.Field(c));
         rows_.push_back(std::move(row));
     }
     active_ = keepRows;
