@@ -8,12 +8,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchPairs.h"
 #include "platform/FileUtils.h"
 #include "store/WatchList.h"
 #include "store/WatchPoll.h"
@@ -90,12 +90,6 @@ public:
     }
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,8 +102,8 @@ int main(int argc, char** argv)
     Files();
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double poll = Median(g_times["Poll"]);
-    const double bare = Median(g_times["BareStat"]);
+    const double poll = borvik::bench::SpreadOf(g_times["Poll"]).median;
+    const double bare = borvik::bench::SpreadOf(g_times["BareStat"]).median;
     std::printf("\nmedian of one poll over %d unchanged files: %.3f ms; bare stat of the same files: %.3f ms; "
                 "ratio %.2f\n",
                 kFiles, poll * 1e3, bare * 1e3, bare > 0 ? poll / bare : 0.0);
