@@ -2,6 +2,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Stream.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 using namespace borvik;
 using borvik::test::ReadTextFile;
+using borvik::test::ScopedUmask;
 using borvik::test::WriteTextFile;
 
 TEST(SafeFile, FailedWriteLeavesTheTargetIntactAndNoFreshFileBehind)
@@ -54,17 +56,6 @@ TEST(SafeFile, AnUncommittedWriterRemovesItsFreshFile)
 namespace {
 
 // Sets the umask for the life of the object.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(old_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t old_;
-};
-
 unsigned ModeOf(const std::string& path)
 {
     struct stat info {};

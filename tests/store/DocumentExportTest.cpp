@@ -5,6 +5,7 @@
 #include "store/DocumentFiles.h"
 #include "store/SharedState.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,6 @@ std::string ErrorOf(Call call)
     }
     return "";
 }
-
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
 
 }  // namespace
 
