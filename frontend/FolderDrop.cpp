@@ -14,18 +14,6 @@
 
 namespace borvik {
 
-namespace {
-
-// Whether `source` may become a child of `target`: not the root, not onto
-// itself, its own parent or anything inside its own subtree.
-bool FolderMayMove(const TFolderTreeNode* source, const TFolderTreeNode* target)
-{
-    return source && target && source->FID != 0 && target != source && target->FID != source->FParent_ID &&
-           !target->IsInside(*source);
-}
-
-}  // namespace
-
 bool TMainForm::tvCabinetDragOver(QObject* Source, const QPoint& at)
 {
     if (Source == tvCabinet)

@@ -54,6 +54,12 @@ std::unique_ptr<TFolderTreeNode> TFolderTreeNode::TakeChild(const TFolderTreeNod
     return taken;
 }
 
+bool FolderMayMove(const TFolderTreeNode* source, const TFolderTreeNode* target)
+{
+    return source && target && source->FID != 0 && target != source && target->FID != source->FParent_ID &&
+           !target->IsInside(*source);
+}
+
 TFolderTreeNode* FindNodeByID(TFolderTreeNode* Root, std::int32_t ID)
 {
     if (!Root)

@@ -51,6 +51,10 @@ private:
 // The first node in pre-order whose FID equals ID, or nullptr.
 [[nodiscard]] TFolderTreeNode* FindNodeByID(TFolderTreeNode* Root, std::int32_t ID);
 
+// Whether folder `source` may become a child of `target`: not the root, not onto
+// itself, its own parent or anything inside its own subtree.
+[[nodiscard]] bool FolderMayMove(const TFolderTreeNode* source, const TFolderTreeNode* target);
+
 // A node's text: the name alone, or name + " (" + count + ")" when the folder holds documents.
 [[nodiscard]] std::string FolderNodeText(const std::string& Name, std::int32_t Count);
 
