@@ -52,10 +52,10 @@ void TMainForm::CheckWatchedFiles()
     const std::shared_ptr<TWatchList> list = WatchList;
     if (!list)
         return;
-    const std::vector<std::string> failed = ApplyWatchedRows(form.Rows(), *list);
+    const RefusedUpdates refused = ApplyWatchedRows(form.Rows(), *list);
     ReloadDocuments();
-    if (!failed.empty())
-        ShowError("Aaargh!", FailedReviewMessage(failed));
+    if (!refused.Empty())
+        ShowError("Aaargh!", FailedReviewMessage(refused));
 }
 
 }  // namespace borvik

@@ -19,7 +19,8 @@ std::string Number(std::int32_t value)
 }  // namespace
 
 const char* const kNextFolderIdSQL = "select coalesce(max(id), 0)+1 from folder";
-const char* const kNextDocumentIdSQL = "select coalesce(max(id), 0)+1 from document";
+const char* const kNextDocumentIdSQL =
+    "select max(coalesce((select max(id) from document), 0), coalesce((select max(file_id) from watchlist), 0))+1";
 
 std::string SameFolderNameCountSQL(std::int32_t ParentID, const std::string& Name, std::int32_t ID)
 {

@@ -11,9 +11,13 @@
 
 namespace borvik {
 
-// The id a new folder or document would get: the largest one plus one.
-extern const char* const kNextFolderIdSQL;    // "select coalesce(max(id), 0)+1 from folder"
-extern const char* const kNextDocumentIdSQL;  // "select coalesce(max(id), 0)+1 from document"
+// The id a new folder would get: the largest one plus one.
+extern const char* const kNextFolderIdSQL;  // "select coalesce(max(id), 0)+1 from folder"
+// The id a new document gets, whether added by the dialog or by AddDocument:
+// one more than the largest document id and the largest id a WATCHLIST row
+// names, so that a working copy left over from a removed document never
+// finds a new document under its old id.
+extern const char* const kNextDocumentIdSQL;
 
 // How many other folders under ParentID carry exactly this name (the folder ID itself left out).
 [[nodiscard]] std::string SameFolderNameCountSQL(std::int32_t ParentID, const std::string& Name, std::int32_t ID);

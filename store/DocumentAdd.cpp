@@ -3,6 +3,7 @@
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
 #include "store/Database.h"
+#include "store/DialogStatements.h"
 #include "store/DocumentFiles.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
@@ -126,7 +127,7 @@ std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const 
                          std::int32_t Category, bool Encrypted, bool Compressed, bool History, bool Link)
 {
     SqliteConnection& conn = Shared().Connection;
-    const std::int32_t Id = GetIntegerField(conn, "select coalesce(max(id),0)+1 from document");
+    const std::int32_t Id = GetIntegerField(conn, kNextDocumentIdSQL);
     try {
         const std::string now = Now14();
         const std::string sql =

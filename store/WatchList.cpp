@@ -3,6 +3,7 @@
 #include "platform/LocalTime.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
+#include "store/DocumentOperations.h"
 #include "store/SharedState.h"
 
 #include <algorithm>
@@ -35,9 +36,10 @@ void TWatchList::AddFile(std::int32_t FileID, const std::string& FileName)
         return;
     TWatchedFile& entry = WatchedFiles.back();
     entry.FLink = FileIsLink(FileID);
+    entry.FOpenTimestamp = Now14();
     (void)DoSQL(Shared().Connection, "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK) VALUES (" +
                                          std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" +
-                                         entry.FOriginalTimestamp + "', '" + Now14() + "', " +
+                                         entry.FOriginalTimestamp + "', '" + entry.FOpenTimestamp + "', " +
                                          (entry.FLink ? "1" : "0") + ")");
 }
 
@@ -86,6 +88,29 @@ std::optional<std::size_t> TWatchList::NextChanged(std::size_t from)
         if (HasChanged(i))
             return i;
     return std::nullopt;
+}
+
+bool OpenedDocumentExists(std::int32_t FileID, const std::string& OpenTimestamp)
+{
+    const std::string id = std::to_string(FileID);
+    if (GetIntegerField(Shared().Connection, "select count(*) from document where id=" + id) == 0)
+        return false;
+    try {
+        const DateTimeDays opened = DateTimeFromString(OpenTimestamp);
+        const DateTimeDays added =
+            DateTimeFromString(GetStringField(Shared().Connection, "select date_added from document where id=" + id));
+        return added <= opened;
+    } catch (const ConversionError&) {
+        return true;
+    }
+}
+
+WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName, const std::string& OpenTimestamp)
+{
+    if (!OpenedDocumentExists(FileID, OpenTimestamp))
+        return WatchedCheckIn::DocumentGone;
+    return UpdateDocument(GetDocumentFolder(FileID), FileID, FileName) ? WatchedCheckIn::Stored
+                                                                       : WatchedCheckIn::Failed;
 }
 
 void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName)

@@ -17,6 +17,9 @@ struct TWatchedFile {
     std::string FFileName;           // the full path, never cut
     std::int32_t FFileID = 0;        // the document id
     std::string FOriginalTimestamp;  // modification time when watching began, "YYYYMMDDHHNNSS"
+    // When the document was opened (the row's OPEN_TS), so that a document
+    // added later under the same id is never taken for the one opened.
+    std::string FOpenTimestamp;
     // The document was a link when watching began: the file is the user's own
     // and the watch list never deletes it, even once the document is gone.
     bool FLink = false;
@@ -37,9 +40,9 @@ class TWatchList {
 public:
     // Appends an entry whose recorded time is the file's modification time now.
     void WatchFile(std::int32_t FileID, const std::string& FileName);
-    // Inserts the WATCHLIST row of the entry WatchFile has just appended; call
-    // it right after WatchFile. A failed insert is not reported: the file is
-    // then watched for this run only.
+    // Inserts the WATCHLIST row of the entry WatchFile has just appended and
+    // records the opening time in both; call it right after WatchFile. A failed
+    // insert is not reported: the file is then watched for this run only.
     void AddFile(std::int32_t FileID, const std::string& FileName);
     // Forgets the first entry of exactly this document and path; the table is not touched.
     void UnwatchFile(std::int32_t FileID, const std::string& FileName);
@@ -64,6 +67,20 @@ public:
 
     std::vector<TWatchedFile> WatchedFiles;
 };
+
+// Whether the document a file was opened from at OpenTimestamp (14-digit
+// local time) is still in the cabinet: its row exists and was not added after
+// that time, which would make it another document that got the removed one's
+// id. An opening time or a DATE_ADDED that cannot be read leaves only the row's
+// existence to decide.
+[[nodiscard]] bool OpenedDocumentExists(std::int32_t FileID, const std::string& OpenTimestamp);
+
+enum class WatchedCheckIn { Stored, DocumentGone, Failed };
+// Saves a watched file back into the document it was opened from, and only
+// into that one: DocumentGone, with nothing written, when that document is no
+// longer in the cabinet; Failed when the check-in answered false.
+[[nodiscard]] WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName,
+                                                const std::string& OpenTimestamp);
 
 // Deletes the WATCHLIST rows of one opened copy (document id and path).
 void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName);

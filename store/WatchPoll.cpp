@@ -1,17 +1,25 @@
 #include "store/WatchPoll.h"
 
 #include "store/CabinetPaths.h"
-#include "store/DocumentOperations.h"
 #include "store/Messages.h"
 #include "store/UserInterface.h"
 #include "store/SharedState.h"
 
 namespace borvik {
 
-std::string FileChangedQuestion(std::int32_t DocID)
+std::string FileChangedQuestion(std::int32_t DocID, bool DocumentGone)
 {
-    return "The file \"" + GetDocumentName(DocID) + "\" (in folder \"" + GetFolderName(GetDocumentFolder(DocID)) +
+    const std::string name = DocumentGone ? "" : GetDocumentName(DocID);
+    const std::int32_t folder = DocumentGone ? 0 : GetDocumentFolder(DocID);
+    return "The file \"" + name + "\" (in folder \"" + GetFolderName(folder) +
            "\") has been changed from outside. Do you want to update the archive?";
+}
+
+std::string DocumentGoneMessage(const std::string& FileName)
+{
+    return "The document this file was opened from is no longer in the cabinet, so the changes cannot be saved "
+           "back into it:\n" +
+           FileName + "\n\nThe file was kept; the review of watched files offers it again at the next start.";
 }
 
 bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocuments)
@@ -21,16 +29,24 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
         i = *changed;
         // A copy: the entry itself goes away below.
         const TWatchedFile entry = list.WatchedFiles[i];
-        const UserInterface::Answer answer = UI().AskYesNoIgnore("File Changed!", FileChangedQuestion(entry.FFileID));
-        if (answer == UserInterface::Answer::Ignore) {
+        // A document added since under the same id is not the one this file came from.
+        const bool gone = !OpenedDocumentExists(entry.FFileID, entry.FOpenTimestamp);
+        const UserInterface::Answer answer =
+            UI().AskYesNoIgnore("File Changed!", FileChangedQuestion(entry.FFileID, gone));
+        WatchedCheckIn outcome = WatchedCheckIn::Stored;
+        if (answer == UserInterface::Answer::Yes) {
+            outcome = CheckInWatchedFile(entry.FFileID, entry.FFileName, entry.FOpenTimestamp);
+            if (outcome == WatchedCheckIn::Failed) {
+                ShowError("Aaargh!", "Error copying changed document back to the cabinet. Is the file locked?");
+                return false;
+            }
+            if (outcome == WatchedCheckIn::DocumentGone)
+                ShowError("Aaargh!", DocumentGoneMessage(entry.FFileName));
+        }
+        if (answer == UserInterface::Answer::Ignore || outcome == WatchedCheckIn::DocumentGone) {
             // Its row and file stay for the review at the next start.
             list.UnwatchFile(entry.FFileID, entry.FFileName);
             continue;
-        }
-        if (answer == UserInterface::Answer::Yes &&
-            !UpdateDocument(list.FolderID(entry.FFileID), entry.FFileID, entry.FFileName)) {
-            ShowError("Aaargh!", "Error copying changed document back to the cabinet. Is the file locked?");
-            return false;
         }
         // The rows go before the file they name.
         list.RemoveFile(entry.FFileID, entry.FFileName);

@@ -2,7 +2,6 @@
 
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
-#include "store/DocumentOperations.h"
 #include "store/SharedState.h"
 
 namespace borvik {
@@ -49,9 +48,12 @@ std::vector<TWatchedRow> ReadWatchedRows()
         TWatchedRow row;
         row.FileID = query.FieldByName2("file_id").AsInteger();
         row.FileName = query.FieldByName2("file_name").AsString();
-        row.DocumentName = GetDocumentName(row.FileID);
         row.OriginalTimestamp = query.FieldByName2("orig_ts").AsString();
-        row.DateOpened = StoredTime(query.FieldByName2("open_ts").AsString());
+        row.OpenTimestamp = query.FieldByName2("open_ts").AsString();
+        // Not the name of a document that got the removed one's id since.
+        if (OpenedDocumentExists(row.FileID, row.OpenTimestamp))
+            row.DocumentName = GetDocumentName(row.FileID);
+        row.DateOpened = StoredTime(row.OpenTimestamp);
         row.DateOriginal = StoredTime(row.OriginalTimestamp);
         row.Link = query.FieldByName2("link").AsInteger() == 1;
         SetInitialDecision(row);
@@ -84,14 +86,21 @@ void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode)
     }
 }
 
-std::vector<std::string> ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list)
+RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list)
 {
     list.Clear();
-    std::vector<std::string> failed;
+    RefusedUpdates refused;
     for (const TWatchedRow& row : rows) {
         if (row.Save) {
-            if (!UpdateDocument(GetDocumentFolder(row.FileID), row.FileID, row.FileName)) {
-                failed.push_back(row.FileName);  // offered again at the next review
+            // Not stored: offered again at the next review.
+            switch (CheckInWatchedFile(row.FileID, row.FileName, row.OpenTimestamp)) {
+            case WatchedCheckIn::Stored:
+                break;
+            case WatchedCheckIn::DocumentGone:
+                refused.DocumentGone.push_back(row.FileName);
+                continue;
+            case WatchedCheckIn::Failed:
+                refused.Failed.push_back(row.FileName);
                 continue;
             }
         }
@@ -105,19 +114,29 @@ std::vector<std::string> ApplyWatchedRows(const std::vector<TWatchedRow>& rows, 
         list.WatchFile(row.FileID, row.FileName);
         TWatchedFile& entry = list.WatchedFiles.back();
         entry.FOriginalTimestamp = row.OriginalTimestamp;
+        entry.FOpenTimestamp = row.OpenTimestamp;
         entry.FLink = row.Link;
     }
-    return failed;
+    return refused;
 }
 
-std::string FailedReviewMessage(const std::vector<std::string>& failedPaths)
+std::string FailedReviewMessage(const RefusedUpdates& refused)
 {
-    if (failedPaths.empty())
-        return "";
-    std::string text = "Error copying changed document back to the cabinet. Is the file locked?\n\n"
-                       "These files were kept and will be offered again at the next review:";
-    for (const std::string& path : failedPaths)
-        text += "\n" + path;
+    std::string text;
+    if (!refused.Failed.empty()) {
+        text = "Error copying changed document back to the cabinet. Is the file locked?\n\n"
+               "These files were kept and will be offered again at the next review:";
+        for (const std::string& path : refused.Failed)
+            text += "\n" + path;
+    }
+    if (!refused.DocumentGone.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += "The documents these files were opened from are no longer in the cabinet, so their changes cannot "
+                "be saved back. The files were kept and will be offered again at the next review:";
+        for (const std::string& path : refused.DocumentGone)
+            text += "\n" + path;
+    }
     return text;
 }
 

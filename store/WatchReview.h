@@ -18,12 +18,13 @@ struct TWatchedRow {
     bool Discard = false;
     std::int32_t FileID = 0;
     std::string FileName;      // the whole path, however long
-    std::string DocumentName;  // empty when the document no longer exists
+    std::string DocumentName;  // empty when the document opened no longer exists
     std::optional<DateTimeDays> DateOpened;
     std::optional<DateTimeDays> DateOriginal;
     std::optional<DateTimeDays> DateChanged;  // nothing when the file does not exist
     std::string Remarks;
     std::string OriginalTimestamp;  // ORIG_TS as stored
+    std::string OpenTimestamp;      // OPEN_TS as stored
     bool Link = false;              // the row's LINK
 };
 
@@ -39,14 +40,22 @@ void ToggleDiscard(TWatchedRow& row);
 // Mode 1 marks every row for update, 2 every row for discarding; any other mode changes nothing.
 void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode);
 
-// Applies the decisions after the review: the in-memory list is emptied, then
-// an update checks the file in and, when that worked, deletes its rows and (not
-// for a link) the file; a discard deletes the rows and the file; an undecided
-// file is watched again with its original time, its row kept. Answers the
-// paths whose check-in failed; their files and rows are kept.
-[[nodiscard]] std::vector<std::string> ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list);
+// The paths of a review's updates that were not stored; their files and rows are kept.
+struct RefusedUpdates {
+    std::vector<std::string> Failed;        // the check-in answered false
+    std::vector<std::string> DocumentGone;  // the document opened is no longer in the cabinet
+    [[nodiscard]] bool Empty() const { return Failed.empty() && DocumentGone.empty(); }
+};
 
-// The box that tells which check-ins of a review failed; empty when none did.
-[[nodiscard]] std::string FailedReviewMessage(const std::vector<std::string>& failedPaths);
+// Applies the decisions after the review: the in-memory list is emptied, then
+// an update checks the file in, only into the document it was opened from,
+// and when that worked deletes its rows and (not for a link) the file; a
+// discard deletes the rows and the file; an undecided file is watched again
+// with its original and opening times, its row kept. Answers the updates that
+// were not stored.
+[[nodiscard]] RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list);
+
+// The box that tells which updates of a review were not stored; empty when all were.
+[[nodiscard]] std::string FailedReviewMessage(const RefusedUpdates& refused);
 
 }  // namespace borvik

@@ -66,7 +66,9 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     {
         StatementLog log(cab.Cabinet().Conn());
         ASSERT_EQ(AddDocument(3, "Report", path, 0, true, false, true, false), 1);
-        EXPECT_EQ(log.All().front(), "select coalesce(max(id),0)+1 from document");
+        EXPECT_EQ(log.All().front(),
+                  "select max(coalesce((select max(id) from document), 0), "
+                  "coalesce((select max(file_id) from watchlist), 0))+1");
         changes = log.Changes();
     }
     ASSERT_FALSE(changes.empty());

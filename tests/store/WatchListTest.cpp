@@ -2,6 +2,7 @@
 #include "platform/LocalTime.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
+#include "store/DialogStatements.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/FileTransforms.h"
@@ -89,6 +90,28 @@ public:
         list.AddFile(id, path);
         return path;
     }
+
+    // Adds a document under `id`, as the program did before it kept the ids
+    // of watched copies: the id of a removed document given again.
+    std::int32_t AddAtId(std::int32_t id, const std::string& name, const std::string& content)
+    {
+        const std::string source = cab_.Outside(name + ".txt");
+        WriteBytes(source, ToBytes(content));
+        DocumentDialogValues values;
+        values.ID = id;
+        values.FOLDER_ID = 1;
+        values.Name = name;
+        values.OriginalName = source;
+        values.Type = ".txt";
+        values.Encrypted = values.Compressed = values.History = true;
+        const NewDocumentOutcome added =
+            AddDocumentWithRow(1, id, source, true, true, false, false, InsertDocumentSQL(values, Now14()));
+        EXPECT_EQ(added.Step, NewDocumentStep::Done) << added.Error;
+        return id;
+    }
+
+    // Time passes: what happens next happens a minute later.
+    void Later() { now_ += 60; }
 
     DocumentCabinet& Cab() { return cab_; }
     ScriptedUserInterface& Ui() { return cab_.Ui(); }
@@ -468,10 +491,11 @@ TEST(WatchReview, ApplyActsOnEachDecisionAndOnlyOnThatCopy)
 
     TWatchList list;
     list.WatchFile(other, "left from before");
-    const std::vector<std::string> failed = ApplyWatchedRows(rows, list);
+    const RefusedUpdates refused = ApplyWatchedRows(rows, list);
 
-    EXPECT_EQ(failed, std::vector<std::string> {failing});
-    EXPECT_FALSE(FailedReviewMessage(failed).empty());
+    EXPECT_EQ(refused.Failed, std::vector<std::string> {failing});
+    EXPECT_TRUE(refused.DocumentGone.empty());
+    EXPECT_FALSE(FailedReviewMessage(refused).empty());
     EXPECT_TRUE(FailedReviewMessage({}).empty());
     EXPECT_EQ(Content(id), "reviewed content");
     EXPECT_EQ(Number("select count(*) from document_history where doc_id=" + std::to_string(id)), 1);
@@ -485,4 +509,124 @@ TEST(WatchReview, ApplyActsOnEachDecisionAndOnlyOnThatCopy)
     EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
     EXPECT_EQ(list.WatchedFiles[0].FOriginalTimestamp, undecidedOriginal);
     EXPECT_TRUE(list.HasChanged(0));  // the next poll asks about it
+}
+
+TEST(DocumentIds, AnIdThatAWatchRowNamesIsNotGivenAgain)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    (void)wc.AddKept("A");
+    const std::int32_t removed = wc.AddKept("B");
+    (void)wc.Open(list, removed);
+    ASSERT_TRUE(RemoveDocument(removed, 0));
+
+    // Both ways of adding: the document dialog's id and AddDocument's.
+    EXPECT_EQ(GetIntegerField(Shared().Connection, kNextDocumentIdSQL), removed + 1);
+    EXPECT_EQ(wc.AddKept("C"), removed + 1);
+    // A row naming an id beyond every document keeps the ids up to it.
+    wc.Cab().Exec("insert into watchlist (file_id, file_name, orig_ts, open_ts, link) values (10, 'x', '', '', 0)");
+    EXPECT_EQ(wc.AddKept("D"), 11);
+    // Once no row names them, new ids follow the documents again.
+    wc.Cab().Exec("delete from watchlist");
+    ASSERT_TRUE(RemoveDocument(11, 0));
+    EXPECT_EQ(wc.AddKept("E"), removed + 2);
+}
+
+TEST(WatchList, TheDocumentOpenedIsOnlyTheOneThatWasThereThen)
+{
+    WatchCabinet wc;
+    const std::string opened = "20240305143000";
+    struct Case {
+        const char* what;
+        const char* dateAdded;  // nullptr: no document; "NULL": a row without a date
+        std::string openTs;
+        bool exists;
+    } cases[] = {
+        {"removed", nullptr, opened, false},
+        {"added before it was opened", "'20240305142959'", opened, true},
+        {"added in the second it was opened", "'20240305143000'", opened, true},
+        {"added after it was opened: another document", "'20240305143001'", opened, false},
+        {"an opening time that cannot be read", "'20240305143001'", "not a time", true},
+        {"no opening time", "'20240305143001'", "", true},
+        {"no date added", "NULL", opened, true},
+    };
+    for (const Case& c : cases) {
+        wc.Cab().Exec("delete from document");
+        if (c.dateAdded)
+            wc.Cab().Exec(std::string("insert into document (id, folder_id, name, date_added) values (5, 1, 'x', ") +
+                          c.dateAdded + ")");
+        EXPECT_EQ(OpenedDocumentExists(5, c.openTs), c.exists) << c.what;
+    }
+}
+
+// A working copy whose document was removed goes back into no document: not
+// into a new one under another id, nor into one that got the removed id (as
+// the program gave it before), whether through the poll or the review.
+TEST(PollWatchList, ACopyOfARemovedDocumentIsRefusedAndNothingIsWritten)
+{
+    for (bool idGivenAgain : {false, true}) {
+        SCOPED_TRACE(idGivenAgain ? "id given again" : "new id");
+        WatchCabinet wc;
+        TWatchList list;
+        const std::int32_t old = wc.AddKept("Old");
+        const std::string copy = wc.Open(list, old);
+        Edit(copy, "edits of the old document");
+        ASSERT_TRUE(RemoveDocument(old, 0));
+        wc.Later();
+        const std::int32_t added = idGivenAgain ? wc.AddAtId(old, "New", "new content") : wc.AddKept("New");
+        ASSERT_EQ(added == old, idGivenAgain);
+        const std::string body = GetCabinetFileName(added, 0);
+        const Bytes newBody = ReadBytes(body);
+        const std::string newDates = Text("select date_added || date_changed from document where id=" +
+                                          std::to_string(added));
+        auto newDocumentUntouched = [&] {
+            EXPECT_EQ(ReadBytes(body), newBody);
+            EXPECT_EQ(Text("select date_added || date_changed from document where id=" + std::to_string(added)),
+                      newDates);
+            EXPECT_EQ(Number("select count(*) from document_history"), 0);
+            EXPECT_FALSE(PathExists(body + ".1"));
+        };
+
+        wc.Ui().AnswerQuestion(Answer::Yes);
+        EXPECT_TRUE(PollWatchList(list, {}));  // goes on with the other files
+        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore"),
+                  (std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"\" (in folder \"Archive\") has "
+                                             "been changed from outside. Do you want to update the archive?)"}));
+        EXPECT_EQ(wc.Ui().Calls("ShowError"),
+                  (std::vector<std::string> {"ShowError(Aaargh!|The document this file was opened from is no longer "
+                                             "in the cabinet, so the changes cannot be saved back into it:\n" +
+                                             copy +
+                                             "\n\nThe file was kept; the review of watched files offers it again at "
+                                             "the next start.)"}));
+        EXPECT_EQ(ReadBytes(copy), ToBytes("edits of the old document"));
+        EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
+        EXPECT_EQ(list.Count(), 0);  // set aside for the review
+        newDocumentUntouched();
+
+        // The review shows it under no document's name and refuses the update all the same.
+        std::vector<TWatchedRow> rows = ReadWatchedRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].DocumentName, "");
+        EXPECT_TRUE(rows[0].Save);
+        TWatchList next;
+        const RefusedUpdates refused = ApplyWatchedRows(rows, next);
+        EXPECT_EQ(refused.DocumentGone, std::vector<std::string> {copy});
+        EXPECT_TRUE(refused.Failed.empty());
+        EXPECT_EQ(FailedReviewMessage(refused),
+                  "The documents these files were opened from are no longer in the cabinet, so their changes cannot "
+                  "be saved back. The files were kept and will be offered again at the next review:\n" + copy);
+        EXPECT_EQ(ReadBytes(copy), ToBytes("edits of the old document"));
+        EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
+        EXPECT_EQ(next.Count(), 0);
+        newDocumentUntouched();
+
+        // Discarding it is still possible.
+        rows[0].Save = false;
+        rows[0].Discard = true;
+        EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
+        EXPECT_FALSE(PathExists(copy));
+        EXPECT_TRUE(WatchRows().empty());
+        newDocumentUntouched();
+        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+    }
 }
