@@ -1,3 +1,5 @@
+#include "frontend/DialogDrivers.h"
+#include "frontend/DocumentForm.h"
 #include "frontend/HandlerGuard.h"
 #include "frontend/SaveOrDiscardForm.h"
 #include "frontend/WatchedRowsModel.h"
@@ -5,11 +7,13 @@
 #include "platform/LocalTime.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
+#include "store/DialogStatements.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/FileTransforms.h"
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/MenuDriving.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QHeaderView>
@@ -105,6 +109,18 @@ void ClickCell(TSaveOrDiscardForm& dialog, int row, int column)
     const QModelIndex cell = dialog.mtWatched->index(row, column);
     QTest::mouseClick(dialog.DBGrid1->viewport(), Qt::LeftButton, {}, dialog.DBGrid1->visualRect(cell).center());
 }
+
+// What a document is in the cabinet: its body's bytes, its dates and its versions.
+QString Stored(std::int32_t id)
+{
+    const std::string where = " where id=" + std::to_string(id);
+    return S(ReadTextFile(GetCabinetFileName(id, 0)) + "|" + Text("select date_added || date_changed from document" +
+                                                                  where) +
+             "|" + std::to_string(Number("select count(*) from document_history where doc_id=" + std::to_string(id))));
+}
+
+const char* const kGoneInPoll = "The document this file was opened from is no longer in the cabinet";
+const char* const kGoneInReview = "The documents these files were opened from are no longer in the cabinet";
 
 QString Decisions(const std::vector<TWatchedRow>& rows)
 {
@@ -376,6 +392,120 @@ private slots:
         QCOMPARE(S(ReadTextFile(copy)), QString("edited"));
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
         QVERIFY(form.Timer1->isActive());
+    }
+
+    // The user removes the document with the largest id while its copy is
+    // open, then adds one through the document dialog: the new one gets an id
+    // of its own, and neither the poll nor the next start's review writes the
+    // copy into it.
+    void ACopyOfARemovedDocumentGoesIntoNoOtherDocument()
+    {
+        SteppingClock clock;
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        ScriptedUserInterface& ui = cab.Env().Ui();
+        const std::int32_t old = AddKept(cab, "Old");
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string copy = OpenWatched(form, old);
+        Edit(copy, "edits of the removed document");
+        cab.SelectDocuments({old});
+        ui.AnswerConfirm(true);
+        QVERIFY(Choose(*form.mnuDocument, "Remove selected document"));
+        QCOMPARE(Number("select count(*) from document"), 0);
+
+        const std::string source = cab.Source("New.txt", "the new document");
+        WhileShown<TDocumentForm>([](TDocumentForm& d) { ClickButton(d, "BitBtn1"); });
+        EditDocument(Shared().Connection, form, -1, source);
+        const std::int32_t added = Number("select max(id) from document");
+        QCOMPARE(added, old + 1);
+        const QString stored = Stored(added);
+
+        ui.ClearLog();
+        ui.AnswerQuestion(Answer::Yes);
+        form.Timer1Timer();
+        QCOMPARE(S(ui.Calls("AskYesNoIgnore").at(0)),
+                 QString("AskYesNoIgnore(File Changed!|The file \"\" (in folder \"Archive\") has been changed from "
+                         "outside. Do you want to update the archive?)"));
+        const std::vector<std::string> errors = ui.Calls("ShowError");
+        QCOMPARE(errors.size(), std::size_t {1});
+        QVERIFY(S(errors[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInPoll)));
+        QVERIFY(S(errors[0]).contains(S(copy)));
+        QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
+        QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
+        QCOMPARE(form.WatchList->Count(), 0);
+        QVERIFY(form.Timer1->isActive());  // the other files are still polled
+        QCOMPARE(Stored(added), stored);
+
+        // The next start offers it under no document's name; Apply stores nothing.
+        QString name, decisions;
+        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+            name = S(dialog->Rows().at(0).DocumentName);
+            decisions = Decisions(dialog->Rows());
+            ClickButton(*dialog, "BitBtn1");
+        });
+        cab.Restart();
+        QCOMPARE(name, QString());
+        QCOMPARE(decisions, QString("U"));
+        const std::vector<std::string> reviewErrors = cab.Env().Ui().Calls("ShowError");
+        QCOMPARE(reviewErrors.size(), std::size_t {1});
+        QVERIFY(S(reviewErrors[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInReview)));
+        QVERIFY(S(reviewErrors[0]).endsWith(S(copy + ")")));
+        QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
+        QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
+        QCOMPARE(Stored(added), stored);
+    }
+
+    // A cabinet from before the ids of watched copies were kept: the removed
+    // document's id was given to a new document. The copy still goes into no
+    // document, through the poll or the next start's review.
+    void ACopyGoesIntoNoDocumentThatGotItsIdBefore()
+    {
+        SteppingClock clock;
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        ScriptedUserInterface& ui = cab.Env().Ui();
+        const std::int32_t old = AddKept(cab, "Old");
+        const std::string copy = OpenWatched(form, old);
+        Edit(copy, "edits of the removed document");
+        QVERIFY(RemoveDocument(old, 0));
+        DocumentDialogValues values;
+        values.ID = old;
+        values.FOLDER_ID = 1;
+        values.Name = "New";
+        values.OriginalName = cab.Source("New.txt", "the new document");
+        values.Type = ".txt";
+        values.History = true;
+        QCOMPARE(AddDocumentWithRow(1, old, values.OriginalName, false, false, false, false,
+                                    InsertDocumentSQL(values, Now14()))
+                     .Step,
+                 NewDocumentStep::Done);
+        const QString stored = Stored(old);
+
+        ui.AnswerQuestion(Answer::Yes);
+        form.Timer1Timer();
+        QVERIFY(S(ui.Calls("AskYesNoIgnore").at(0)).contains("The file \"\" (in folder \"Archive\")"));
+        QCOMPARE(ui.Calls("ShowError").size(), std::size_t {1});
+        QVERIFY(S(ui.Calls("ShowError")[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInPoll)));
+        QCOMPARE(Stored(old), stored);
+        QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
+        QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
+
+        QString name;
+        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+            name = S(dialog->Rows().at(0).DocumentName);
+            ClickButton(*dialog, "BitBtn3");  // Update All
+            ClickButton(*dialog, "BitBtn1");
+        });
+        cab.Restart();
+        QCOMPARE(name, QString());  // not "New"
+        const std::vector<std::string> reviewErrors = cab.Env().Ui().Calls("ShowError");
+        QCOMPARE(reviewErrors.size(), std::size_t {1});
+        QVERIFY(S(reviewErrors[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInReview)));
+        QCOMPARE(Stored(old), stored);
+        QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
+        QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
+        // New documents now pass over the id the row names.
+        QCOMPARE(AddKept(cab, "Later"), old + 1);
     }
 
     void HistoryVersionIsOpenedButNotWatched()
