@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -48,6 +49,7 @@ DocumentListView::DocumentListView(QWidget* parent) : QTreeView(parent)
     connect(titles, &QHeaderView::sectionResized, this,
             [this](int column, int, int newWidth) { SectionResized(column, newWidth); });
     connect(titles, &QHeaderView::sectionMoved, this, [this] { FitColumns(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
 }
 
 void DocumentListView::QuietHighlight(bool quiet)
@@ -227,6 +229,7 @@ void DocumentListView::mouseDoubleClickEvent(QMouseEvent* event)
 void DocumentListView::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
+    lentToMenuBar_ = false;
     QuietHighlight(false);
     if (Entered)
         Entered();
@@ -243,6 +246,24 @@ void DocumentListView::focusOutEvent(QFocusEvent* event)
     // Another window taking over is not the list losing the focus to a control.
     if (event->reason() == Qt::ActiveWindowFocusReason)
         return;
+    // Nor is the menu bar taking the keyboard (Alt): the user goes there to act on these
+    // rows. Where the focus goes from the menu bar decides (FocusMoved).
+    if (event->reason() == Qt::MenuBarFocusReason) {
+        lentToMenuBar_ = true;
+        return;
+    }
+    if (Exited)
+        Exited();
+}
+
+void DocumentListView::FocusMoved(QWidget* now)
+{
+    if (!lentToMenuBar_ || !now || now == this)
+        return;
+    // Still in the menus (each menu is a window of its own), or in a dialog one of them opened.
+    if (qobject_cast<QMenuBar*>(now) || now->window() != window())
+        return;
+    lentToMenuBar_ = false;
     if (Exited)
         Exited();
 }

@@ -24,7 +24,7 @@ public:
     void SetListModel(DocumentListModel* model);
 
     std::function<void()> Entered;             // the list got the focus
-    std::function<void()> Exited;              // the list lost the focus to another control
+    std::function<void()> Exited;              // the list lost the focus to another control of its window
     std::function<void(const QPoint&)> RightButtonDown;  // viewport point
     std::function<void()> DoubleClicked;
 
@@ -54,6 +54,9 @@ protected:
 
 private:
     void QuietHighlight(bool quiet);
+    // The keyboard focus went to `now`: after the menu bar had it from the list,
+    // another control of the window taking it is the list's exit.
+    void FocusMoved(QWidget* now);
     void SectionResized(int column, int newWidth);
     // Gives every visible column its own width and the last one the rest of the list's width.
     void FitColumns();
@@ -61,6 +64,7 @@ private:
     DocumentListModel* listModel_ = nullptr;
     std::array<int, kDocumentColumnCount> widths_ {};
     bool fitting_ = false;
+    bool lentToMenuBar_ = false;  // the menu bar took the keyboard from the list
     QColor normalHighlight_;
     QString typed_;
     QElapsedTimer sinceLastKey_;

@@ -7,15 +7,20 @@
 #include "store/DocumentListRules.h"
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/MenuDriving.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBrush>
 #include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace borvik;
 using namespace borvik::test;
@@ -215,6 +220,83 @@ private slots:
         cab.SelectDocuments({2});
         form.vtFilesDblClick();
         QCOMPARE(opened, 1);
+    }
+
+    void TheMenuBarLeavesTheDocumentActionsAsTheRowsSetThem()
+    {
+        CabinetWindow cab;
+        FillFolder(cab, "/missing.txt");
+        TMainForm& form = cab.Form();
+        QVERIFY(form.SelectFolderByID(1));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QMenuBar* bar = form.menuBar();
+        const QAction* five[] = {form.actOpenDocument, form.actDocumentProperties, form.actRemoveDocument,
+                                 form.actRestoreOriginalFile, form.actSaveAs};
+        auto enabled = [&] {
+            return int(std::count_if(std::begin(five), std::end(five), [](const QAction* a) { return a->isEnabled(); }));
+        };
+        auto documentMenuEnabled = [&] {
+            int n = 0;
+            for (const char* item : {"Open Document", "View/Edit Document Properties", "Remove selected document",
+                                     "Restore Original File", "Save As..."})
+                n += MenuItem(*form.mnuDocument, item).isEnabled() ? 1 : 0;
+            return n;
+        };
+        auto pressAlt = [&] {
+            QTest::keyPress(&form, Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(&form, Qt::Key_Alt);
+        };
+        auto clickList = [&] {
+            QTest::mouseClick(form.vtFiles->viewport(), Qt::LeftButton, {},
+                              form.vtFiles->visualRect(cab.Row(1)).center());
+        };
+        clickList();
+        QCOMPARE(QApplication::focusWidget(), form.vtFiles);
+        QCOMPARE(enabled(), 5);
+
+        // Alt pressed and released: the menu bar has the keyboard, the actions stay.
+        pressAlt();
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QCOMPARE(enabled(), 5);
+        // The arrow keys on to the Document menu and down into it.
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Right);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::activePopupWidget(), form.mnuDocument);
+        QCOMPARE(documentMenuEnabled(), 5);
+        // Escape twice: the menu closes, then the keyboard goes back to the list.
+        QTest::keyClick(form.mnuDocument, Qt::Key_Escape);
+        QTRY_VERIFY(!form.mnuDocument->isVisible());
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), form.vtFiles);
+        QCOMPARE(enabled(), 5);
+
+        // The menu opened with the mouse.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form.mnuDocument->menuAction()).center());
+        QTRY_COMPARE(QApplication::activePopupWidget(), form.mnuDocument);
+        QCOMPARE(documentMenuEnabled(), 5);
+        form.mnuDocument->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(enabled(), 5);
+
+        // From the menu bar to the tree, and from the list to the tree: the list was left.
+        pressAlt();
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::mouseClick(form.tvCabinet->viewport(), Qt::LeftButton, {}, cab.NodePoint(1));
+        QCOMPARE(QApplication::focusWidget(), form.tvCabinet);
+        QCOMPARE(enabled(), 0);
+        clickList();
+        QCOMPARE(enabled(), 5);
+        QTest::mouseClick(form.tvCabinet->viewport(), Qt::LeftButton, {}, cab.NodePoint(1));
+        QCOMPARE(QApplication::focusWidget(), form.tvCabinet);
+        QCOMPARE(enabled(), 0);
+        // The menu bar taken from the tree gives the list nothing back.
+        pressAlt();
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), form.tvCabinet);
+        QCOMPARE(enabled(), 0);
     }
 
     void RightClickAndTypingSelect()
