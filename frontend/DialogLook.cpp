@@ -1,12 +1,16 @@
 #include "frontend/DialogLook.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace borvik {
 
@@ -41,6 +45,22 @@ void CentreOnScreen(QWidget& window)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+int TitleBarWidth(const QString& caption)
+{
+    // The window manager's own font is out of reach: take the wider of the title font
+    // the platform names and the one the application gives title bars, drawn bold as
+    // most window managers draw the title. The buttons (icon, minimise, maximise,
+    // close) and the padding take about seven line heights.
+    constexpr int kButtonLines = 7;
+    int width = 0;
+    for (QFont font : {QApplication::font("QWorkspaceTitleBar"), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        width = std::max(width, metrics.horizontalAdvance(caption) + kButtonLines * metrics.height());
+    }
+    return width;
 }
 
 }  // namespace borvik

@@ -19,5 +19,8 @@ QHBoxLayout* MakeGoOnGiveUpRow(QWidget& dialog, const QString& goOn, const QStri
                                QPushButton*& giveUpButton);
 // Places a window that has no owner in the middle of the screen.
 void CentreOnScreen(QWidget& window);
+// The width a window needs for the window manager to show the whole of `caption`
+// beside the title bar's buttons, measured in the title bar's font.
+[[nodiscard]] int TitleBarWidth(const QString& caption);
 
 }  // namespace borvik

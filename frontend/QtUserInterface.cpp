@@ -1,6 +1,7 @@
 #include "frontend/QtUserInterface.h"
 
 #include "frontend/ConfigForm.h"
+#include "frontend/DialogLook.h"
 #include "frontend/ProgressForm.h"
 #include "store/SharedState.h"
 
@@ -8,6 +9,7 @@
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
@@ -121,6 +123,11 @@ std::optional<std::string> QtUserInterface::AskPassword(const std::string& capti
     box.setLabelText(Q(prompt));
     box.setInputMode(QInputDialog::TextInput);
     box.setTextEchoMode(QLineEdit::Password);
+    // The text field sets the box's width: wide enough that the window manager shows the whole caption.
+    if (auto* field = box.findChild<QLineEdit*>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(TitleBarWidth(box.windowTitle()) - margins.left() - margins.right());
+    }
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue().toStdString();

@@ -5,6 +5,8 @@
 #include "store/Messages.h"
 #include "tests/frontend/FrontendTestSupport.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,36 @@ private slots:
             box->reject();
         });
         QVERIFY(!ui.AskPassword("Enter Password", "Password").has_value());
+    }
+
+    void PasswordBoxIsWideEnoughForItsCaptionInTheFontInUse()
+    {
+        QtUserInterface ui;
+        struct FontBack {
+            QFont before = QApplication::font();
+            ~FontBack() { QApplication::setFont(before); }
+        } fontBack;
+        for (int points : {9, 20}) {
+            QFont font = fontBack.before;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            int width = 0;
+            int promptWidth = 0;
+            WhenModal<QInputDialog>([&](QInputDialog* box) {
+                width = box->width();
+                if (auto* prompt = box->findChild<QLabel*>())
+                    promptWidth = prompt->width();
+                box->reject();
+            });
+            (void)ui.AskPassword("Enter Password", "Password");
+            // The caption as a title bar draws it (bold at worst), and room for the title bar's buttons.
+            QFont title = QApplication::font("QWorkspaceTitleBar");
+            title.setBold(true);
+            const QFontMetrics metrics(title);
+            const int wanted = metrics.horizontalAdvance("Enter Password") + 4 * metrics.height();
+            QVERIFY2(width >= wanted, qPrintable(QString("%1 pt: %2 < %3").arg(points).arg(width).arg(wanted)));
+            QVERIFY(promptWidth >= QFontMetrics(font).horizontalAdvance("Password"));
+        }
     }
 
     void ProgressWindowIsMadeOnceAndKept()
