@@ -24,7 +24,7 @@ public:
     void SetListModel(DocumentListModel* model);
 
     std::function<void()> Entered;             // the list got the focus
-    std::function<void()> Exited;              // the list lost the focus to another control of its window
+    std::function<void()> Exited;              // the list lost the focus to another control
     std::function<void(const QPoint&)> RightButtonDown;  // viewport point
     std::function<void()> DoubleClicked;
 
