@@ -111,7 +111,7 @@ void TMainForm::actRestoreOriginalFileExecute()
         !Confirm("Ooops!", std::string("The file named ") + kQ + r.DocumentName + kQ +
                                " already exists at the original location. Overwrite?"))
         return;
-    WriteStoredFileOut(GetCabinetFileName(r.ID, 0), r.OriginalName, r.Compressed, r.Encrypted);
+    WriteStoredFileOut(GetCabinetFileName(r.ID, 0), r.OriginalName, r.Compressed, r.Encrypted, r.DocumentName);
 }
 
 void TMainForm::actSaveAsExecute()
@@ -128,7 +128,8 @@ void TMainForm::actSaveAsExecute()
     if (FileExists(*target) && !Confirm("Ooops!", "The file already exists - overwrite?"))
         return;
     // A version row carries its own history row's flags.
-    WriteStoredFileOut(StoredFileOf(r.Item, r.Level), *target, r.Item.Compressed, r.Item.Encrypted);
+    WriteStoredFileOut(StoredFileOf(r.Item, r.Level), *target, r.Item.Compressed, r.Item.Encrypted,
+                       r.Item.DocumentName);
 }
 
 void TMainForm::actFindDocumentExecute()

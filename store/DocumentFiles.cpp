@@ -6,6 +6,7 @@
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/FileTransforms.h"
+#include "store/PlainContent.h"
 #include "store/SharedState.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
@@ -67,63 +68,6 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     });
 }
 
-// Writes the first entry of the container `body` to `target`, decrypted on
-// the way when `decrypt`, and sets `size` to its length; answers false when
-// the body holds no good container. A failed write is raised.
-bool UnpackWorkingCopy(Stream& body, const std::string& target, bool decrypt, std::uint64_t& size)
-{
-    ReplacementStream out(target);
-    std::unique_ptr<DocumentCipherWriter> plain;
-    if (decrypt)
-        plain = std::make_unique<DocumentCipherWriter>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Decrypt, out);
-    if (!ExtractFirstEntry(body, plain ? static_cast<Stream&>(*plain) : out)) {
-        if (out.WriteFailed())
-            throw StreamError("Unable to write to file \"" + target + "\"");
-        return false;
-    }
-    if (plain)
-        plain->Finish();
-    out.Commit();
-    size = out.Size();
-    return true;
-}
-
-// Decompressed first, decrypted second, straight from the body into the
-// working copy, which appears only once it is complete and its container's
-// digest has been checked. A body that is no container is taken as it is.
-void MakeWorkingCopy(const std::string& source, const std::string& target, bool encrypted, bool compressed)
-{
-    if (!encrypted && !compressed) {
-        ExtractFileFromCabinet(source, target);
-        return;
-    }
-    if (encrypted)
-        RequireDocumentKey(ENCRYPTION_KEY);
-    FileStream body(source, FileStream::Mode::OpenRead);
-    bool unpacked = false;
-    std::uint64_t size = body.Size();  // of what is decrypted
-    if (compressed) {
-        ProgressScope progress("Please wait, decompressing file...", static_cast<std::int64_t>(body.Size()));
-        UI().SetBusyCursor(true);
-        WithMemoryGuard(target, [&] { unpacked = UnpackWorkingCopy(body, target, encrypted, size); });
-    }
-    if (encrypted) {
-        // When the container was unpacked its content was decrypted on the way.
-        ProgressScope progress("Please wait, decrypting file...", static_cast<std::int64_t>(size));
-        UI().SetBusyCursor(true);
-        if (!unpacked) {
-            WithMemoryGuard(target, [&] {
-                body.Seek(0);
-                ReplacementStream out(target);
-                CipherStream(CipherDirection::Decrypt, ENCRYPTION_KEY, body, CheckedTransformSize(target, size), out);
-                out.Commit();
-            });
-        }
-    } else if (!unpacked) {
-        ExtractFileFromCabinet(source, target);
-    }
-}
-
 // A stored flag read as text: set when it is a number other than 0.
 bool FlagSet(const std::string& text)
 {
@@ -168,7 +112,10 @@ std::string GetTempFile(std::int32_t DocID, std::int32_t Level)
     const std::string source = GetCabinetFileName(DocID, version);
     const bool encrypted = FlagSet(GetStringField(Conn(), "select encrypted from " + table + " where id=" + id));
     const bool compressed = FlagSet(GetStringField(Conn(), "select compressed from " + table + " where id=" + id));
-    MakeWorkingCopy(source, name, encrypted, compressed);
+    // Only a damaged container needs the name, to say which document it is.
+    const std::string documentName =
+        compressed ? GetStringField(Conn(), "select name from " + table + " where id=" + id) : std::string();
+    WritePlainContent(source, name, SafeWriteTarget::Private, compressed, encrypted, documentName);
     return name;
 }
 

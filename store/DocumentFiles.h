@@ -14,7 +14,9 @@ namespace borvik {
 
 // Makes a working copy in the watch directory and answers its full path.
 // Level 0: DocID is a document id. Otherwise DocID is a DOCUMENT_HISTORY id.
-// Errors reach the caller.
+// Errors reach the caller, and then no copy is made: a compressed body that
+// begins as a container but cannot be read back raises DamagedContainerError
+// (PlainContent.h); one that is no container is copied as it is.
 [[nodiscard]] std::string GetTempFile(std::int32_t DocID, std::int32_t Level);
 
 // Copies a file out of the cabinet (or anywhere) over TargetFile. Raises

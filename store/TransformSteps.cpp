@@ -8,6 +8,7 @@
 #include "store/SharedState.h"
 #include "store/UserInterface.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -81,17 +82,32 @@ bool CompressInto(Stream& content, const std::string& EntryName, Stream& out)
     return writer.CreateArchive();
 }
 
+void UnpackFirstEntry(Stream& container, Stream& content)
+{
+    // No container of ours is this large: its sizes would not fit the stored forms.
+    if (container.Size() > kMaxTransformSize)
+        throw StreamError("Stream read error");
+    TZarReadArchive reader(container);
+    reader.ExtractFileToStream(0, content);
+}
+
 bool ExtractFirstEntry(Stream& container, Stream& content)
 {
     try {
-        if (container.Size() > kMaxTransformSize)
-            return false;
-        TZarReadArchive reader(container);
-        reader.ExtractFileToStream(0, content);
+        UnpackFirstEntry(container, content);
         return true;
     } catch (const std::exception&) {
         return false;  // not a container, a damaged one, a digest that does not match, no memory
     }
+}
+
+bool BeginsAsContainer(Stream& body)
+{
+    std::uint8_t type[ZARFILETYPE.size()] {};
+    body.Seek(0);
+    const std::size_t got = body.ReadUpTo(type, sizeof type);
+    body.Seek(0);
+    return got == sizeof type && std::equal(ZARFILETYPE.begin(), ZARFILETYPE.end(), type);
 }
 
 }  // namespace borvik

@@ -46,8 +46,18 @@ void CipherStream(CipherDirection direction, const std::string& Key, Stream& in,
 [[nodiscard]] bool CompressInto(Stream& content, const std::string& EntryName, Stream& out);
 
 // Writes the content of the container's first entry to `content`, checking
-// its digest once all of it is written; answers false, whatever the reason,
-// when there is none to be had (the content then holds nothing of use).
+// its digest once all of it is written; raises whatever stops it (the
+// reader's errors for a damaged container, the content's own write errors).
+void UnpackFirstEntry(Stream& container, Stream& content);
+
+// The same, answering false, whatever the reason, when there is no content to
+// be had (the content then holds nothing of use).
 [[nodiscard]] bool ExtractFirstEntry(Stream& container, Stream& content);
+
+// Whether the stream begins with the container's file type ("ZAR" and a zero
+// byte). A body that does not was stored before compression was chosen and is
+// taken as it is; one that does is a container, whole or damaged. Reads from
+// the start and leaves the position there.
+[[nodiscard]] bool BeginsAsContainer(Stream& body);
 
 }  // namespace borvik

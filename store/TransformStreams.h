@@ -10,9 +10,13 @@ namespace borvik {
 
 // Write-only, front to back: what is written becomes the new content of
 // `target` on Commit, and nothing of it does when Commit is never reached.
+// `kind` says how a link at the target and a new file's mode are treated.
 class ReplacementStream : public Stream {
 public:
-    explicit ReplacementStream(const std::string& target) : writer_(target) {}
+    explicit ReplacementStream(const std::string& target, SafeWriteTarget kind = SafeWriteTarget::Private)
+        : writer_(target, kind)
+    {
+    }
 
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;

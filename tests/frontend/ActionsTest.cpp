@@ -58,7 +58,7 @@ std::int32_t AddStored(CabinetWindow& cab, const std::string& file, const std::s
 std::string Content(CabinetWindow& cab, std::int32_t id, std::int32_t version, bool compressed, bool encrypted)
 {
     const std::string out = cab.Env().Dir().Path() + "content-check";
-    WriteStoredFileOut(GetCabinetFileName(id, version), out, compressed, encrypted);
+    WriteStoredFileOut(GetCabinetFileName(id, version), out, compressed, encrypted, "");
     const std::string text = ReadTextFile(out);
     (void)DeleteFileIfExists(out);
     return text;

@@ -65,7 +65,7 @@ TEST(DocumentExport, EveryStoredFormIsWrittenOutAsThePlainContentAndNoCopyStaysB
         const std::string target = cab.Outside("restored-" + std::to_string(id));
         WriteBytes(target, ToBytes("what the user had there before"));
 
-        WriteStoredFileOut(body, target, f.compress, f.encrypt);
+        WriteStoredFileOut(body, target, f.compress, f.encrypt, "doc");
 
         EXPECT_EQ(ReadBytes(target), plain) << "flags " << f.encrypt << f.compress;
         EXPECT_EQ(ReadBytes(body), stored) << "the cabinet keeps its copy unchanged";
@@ -79,7 +79,7 @@ TEST(DocumentExport, ABodyThatIsNoContainerIsWrittenOutAsItIs)
     DocumentCabinet cab;
     const std::string body = StoreBody(cab, 1, ToBytes("never compressed"), {false, false});
     const std::string target = cab.Outside("out.txt");
-    WriteStoredFileOut(body, target, true, false);
+    WriteStoredFileOut(body, target, true, false, "doc");
     EXPECT_EQ(ReadBytes(target), ToBytes("never compressed"));
 }
 
@@ -92,7 +92,7 @@ TEST(DocumentExport, AFailureAtAnyStepLeavesTheTargetAsItWas)
     // The stored file is missing: the copy's own error names it.
     WriteBytes(target, before);
     const std::string missing = cab.InFolder(1, "99");
-    EXPECT_EQ(ErrorOf([&] { WriteStoredFileOut(missing, target, false, false); }),
+    EXPECT_EQ(ErrorOf([&] { WriteStoredFileOut(missing, target, false, false, "doc"); }),
               "Unable to open file \"" + missing + "\"");
     EXPECT_EQ(ReadBytes(target), before);
 
@@ -101,14 +101,14 @@ TEST(DocumentExport, AFailureAtAnyStepLeavesTheTargetAsItWas)
     const std::string body = StoreBody(cab, 2, ToBytes("secret"), {true, true});
     const std::string key = ENCRYPTION_KEY;
     ENCRYPTION_KEY.clear();
-    EXPECT_NE(ErrorOf([&] { WriteStoredFileOut(body, target, true, true); }), "");
+    EXPECT_NE(ErrorOf([&] { WriteStoredFileOut(body, target, true, true, "doc"); }), "");
     ENCRYPTION_KEY = key;
     EXPECT_EQ(ReadBytes(target), before);
     EXPECT_TRUE(WatchDirectoryEntries().empty());
 
     // The target's directory does not exist.
     const std::string nowhere = cab.Outside("no/such/dir/file.txt");
-    EXPECT_EQ(ErrorOf([&] { WriteStoredFileOut(body, nowhere, true, true); }),
+    EXPECT_EQ(ErrorOf([&] { WriteStoredFileOut(body, nowhere, true, true, "doc"); }),
               "Unable to create file \"" + nowhere + "\"");
     EXPECT_FALSE(PathExists(nowhere));
     EXPECT_TRUE(WatchDirectoryEntries().empty());
@@ -123,7 +123,7 @@ TEST(DocumentExport, ALinkAtTheTargetIsWrittenThroughAndANewFileGetsTheUsersMode
     const std::string link = cab.Outside("link.txt");
     WriteBytes(real, ToBytes("old"));
     ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    WriteStoredFileOut(body, link, false, true);
+    WriteStoredFileOut(body, link, false, true, "doc");
     struct stat info {};
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -131,7 +131,7 @@ TEST(DocumentExport, ALinkAtTheTargetIsWrittenThroughAndANewFileGetsTheUsersMode
 
     ScopedUmask mask(022);
     const std::string fresh = cab.Outside("fresh.txt");
-    WriteStoredFileOut(body, fresh, false, true);
+    WriteStoredFileOut(body, fresh, false, true, "doc");
     ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_EQ(ReadBytes(fresh), ToBytes("content"));
@@ -146,7 +146,7 @@ TEST(DocumentExport, ALinkToNoFileYetMakesThatFileWithTheUsersMode)
     ScopedUmask mask(022);
     ASSERT_TRUE(ForceDirectories(cab.Outside("real")));
     ASSERT_EQ(::symlink("real/restored.txt", cab.Outside("link.txt").c_str()), 0);
-    WriteStoredFileOut(body, cab.Outside("link.txt"), true, true);
+    WriteStoredFileOut(body, cab.Outside("link.txt"), true, true, "doc");
     struct stat info {};
     ASSERT_EQ(::lstat(cab.Outside("link.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
+#include "store/PlainContent.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -81,14 +82,18 @@ const Fault kFaults[] = {
          damaged[damaged.size() - 12] ^= 0x20;  // inside the entry's deflate data
          WriteBytes(body, damaged);
          const bool compressed = GetIntegerField(cab.Cabinet().Conn(), "select compressed from document where id=1");
-         const bool encrypted = GetIntegerField(cab.Cabinet().Conn(), "select encrypted from document where id=1");
-         const Bytes copy = ReadBytes(GetTempFile(1, 0));
          if (compressed) {
-             // Handed over as copied (then decrypted when the document is encrypted), without a message.
-             EXPECT_EQ(copy.size(), damaged.size()) << what;
-             if (!encrypted) {
-                 EXPECT_EQ(copy, damaged) << what;
+             // No copy at all, and an error that names the document.
+             try {
+                 (void)GetTempFile(1, 0);
+                 ADD_FAILURE() << what;
+             } catch (const DamagedContainerError& e) {
+                 EXPECT_NE(std::string(e.what()).find("\"Doc\""), std::string::npos) << what;
              }
+             EXPECT_TRUE(ListFilesByMask(GetBorvikTempDir(), "*").empty()) << what;
+         } else {
+             // Plain or encrypted bytes carry no check: the copy is what they give.
+             EXPECT_EQ(ReadBytes(GetTempFile(1, 0)).size(), damaged.size()) << what;
          }
          EXPECT_TRUE(cab.Ui().Calls("ShowError").empty()) << what;
          WriteBytes(body, damaged);  // the check below compares with the damaged body

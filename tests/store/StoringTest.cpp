@@ -4,6 +4,7 @@
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
+#include "store/PlainContent.h"
 #include "store/FileTransforms.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
@@ -397,7 +398,7 @@ TEST(WorkingCopies, AFullDiskWhileTheCopyIsWrittenRaisesAndLeavesNoCopy)
     }
 }
 
-TEST(WorkingCopies, AContainerWhoseEntryFailsItsDigestIsHandedOverAsStored)
+TEST(WorkingCopies, AContainerWhoseEntryFailsItsDigestGivesNoCopyAndAnErrorNamingTheDocument)
 {
     std::mt19937 rng(14);
     const Bytes source = RandomBytes(rng, 200000);  // random bytes: deflate stores them, so a changed byte shows
@@ -410,10 +411,8 @@ TEST(WorkingCopies, AContainerWhoseEntryFailsItsDigestIsHandedOverAsStored)
         body[body.size() / 2] ^= 0x10;
         WriteBytes(cab.InFolder(2, "5"), body);
 
-        const std::string copy = GetTempFile(5, 0);
-        EXPECT_EQ(ReadBytes(copy), f.encrypt ? DecryptDocumentBytes(DocumentCabinet::kPassPhrase, body) : body)
-            << Describe(f);
-        EXPECT_EQ(ListFilesByMask(GetBorvikTempDir(), "*"), std::vector<std::string> {FileNameOf(copy)});
-        EXPECT_TRUE(cab.Ui().Calls("ShowError").empty());
+        EXPECT_THROW((void)GetTempFile(5, 0), DamagedContainerError) << Describe(f);
+        EXPECT_TRUE(ListFilesByMask(GetBorvikTempDir(), "*").empty()) << Describe(f);
+        EXPECT_EQ(ReadBytes(cab.InFolder(2, "5")), body) << Describe(f);
     }
 }
