@@ -4,9 +4,13 @@
 #include "platform/SafeFile.h"
 #include "store/CabinetPaths.h"
 #include "store/ConfigFile.h"
+#include "store/Database.h"
 #include "store/SharedState.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <functional>
 #include <memory>
@@ -45,6 +49,14 @@ void ForEachEntry(const std::string& directory, const std::function<void(const s
     }
 }
 
+// Whether a WATCHLIST row names the file: such a file waits for its review,
+// whatever its name looks like.
+bool Watched(const std::string& path)
+{
+    return GetIntegerField(Shared().Connection,
+                           "select count(*) from watchlist where file_name='" + SafeString(path) + "'") != 0;
+}
+
 void RemoveLeftovers(const std::string& directory, const NameTest& isLeftover)
 {
     const std::string base = WithTrailingSlash(directory);
@@ -52,19 +64,42 @@ void RemoveLeftovers(const std::string& directory, const NameTest& isLeftover)
         struct stat info {};
         if (!isLeftover(name) || ::lstat((base + name).c_str(), &info) != 0)
             return;
-        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && LeftBeforeThisRun(info))
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && LeftBeforeThisRun(info) && !Watched(base + name))
             (void)DeleteFileIfExists(base + name);
     });
 }
 
-bool IsSafeWriterFile(const std::string& name)
+// `text` from `from` on is `count` characters (any count when 0), each passing `test`.
+bool RestIs(const std::string& text, std::size_t from, std::size_t count, int (*test)(int))
 {
-    return name.find(kSafeWriteMarker) != std::string::npos;
+    if (from > text.size() || (count != 0 && text.size() - from != count) || text.size() == from)
+        return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                       [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
 }
 
+// Exactly the safe writer's name: the marker and the six letters or digits
+// mkstemp puts in. A working copy of a document whose type holds the marker
+// begins with "BORVIK-" and is never taken for one.
+bool IsSafeWriterFile(const std::string& name)
+{
+    const std::size_t marker = std::strlen(kSafeWriteMarker);
+    return name.compare(0, marker, kSafeWriteMarker) == 0 && RestIs(name, marker, 6, isalnum);
+}
+
+// Exactly a storing temporary's name: its prefix, a number and ".tmp".
 bool IsStoringTemporary(const std::string& name)
 {
-    return name.rfind(kEncryptTempPrefix, 0) == 0 || name.rfind(kCompressTempPrefix, 0) == 0;
+    static const std::string suffix = ".tmp";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    for (const char* prefix : {kEncryptTempPrefix, kCompressTempPrefix}) {
+        const std::size_t length = std::strlen(prefix);
+        if (stem.compare(0, length, prefix) == 0 && RestIs(stem, length, 0, isdigit))
+            return true;
+    }
+    return false;
 }
 
 std::string SettingsDirectory()

@@ -653,13 +653,23 @@ TEST(CleanupTempFiles, RemovesTheTemporariesOfWritesCutOffBeforeThisRun)
         {cab.TempDir() + "borvik_ziptmp_1.tmp", true, false},
         {cab.TempDir() + "borvik_ziptmp_2.tmp", false, true},  // another copy of the program storing now
         {cab.TempDir() + "BORVIK_ZIPTMP_4.tmp", true, true},   // not a name this program gives
+        {cab.TempDir() + "borvik_ziptmp_notes.tmp", true, true},
+        {cab.TempDir() + "borvik_enctmp_5.tmp.txt", true, true},
+        {cab.TempDir() + "borvik_enctmp_.tmp", true, true},
         {cab.TempDir() + "notes.borvik-new-abcdef", true, true},
         {cab.InFolder(3, ".borvik-new-Ab3dE9"), true, false},
-        {cab.InFolder(3, "1.borvik-new-XyZ123"), true, false},  // the safe writer's earlier naming
+        {cab.InFolder(3, "1.borvik-new-XyZ123"), true, true},  // not the safe writer's form: a name may end so
+        {cab.InFolder(3, ".borvik-new-Ab3dE"), true, true},
+        {cab.InFolder(3, ".borvik-new-Ab3dE9x"), true, true},
+        {cab.InFolder(3, ".borvik-new-Ab3.E9"), true, true},
         {cab.InFolder(3, ".borvik-new-fresh1"), false, true},
         {cab.InFolder(3, "1.2"), true, true},  // a version no row names
         {cab.InFolder(3, "1"), true, true},
         {watch + ".borvik-new-q1w2e3", true, false},
+        // The working copy of a document of type ".borvik-new-draft", and a
+        // fresh file's name that a WATCHLIST row names: both wait for their review.
+        {watch + "BORVIK-7-20240305143000.borvik-new-draft", true, true},
+        {watch + ".borvik-new-watchd", true, true},
         {Shared().FilesDir + ".borvik-new-aaaaaa", true, false},
         {settings + ".borvik-new-settng", true, false},
         {settings + "config.ini", true, true},
@@ -673,6 +683,8 @@ TEST(CleanupTempFiles, RemovesTheTemporariesOfWritesCutOffBeforeThisRun)
     }
     ASSERT_TRUE(ForceDirectories(cab.InFolder(3, ".borvik-new-dir")));
     ASSERT_EQ(::symlink(cab.InFolder(3, "1").c_str(), cab.InFolder(3, ".borvik-new-link").c_str()), 0);
+    cab.Exec("insert into watchlist (file_id, file_name) values (7, '" + SafeString(watch) +
+             "BORVIK-7-20240305143000.borvik-new-draft'), (8, '" + SafeString(watch) + ".borvik-new-watchd')");
 
     CleanupTempFiles();
     for (const File& file : files)
