@@ -57,6 +57,21 @@ mode_t CurrentUmask()
     return mask;
 }
 
+// The name's last part is longer than the directory's file system allows.
+bool NameTooLong(const std::string& path)
+{
+    const long most = ::pathconf(DirectoryOf(path).c_str(), _PC_NAME_MAX);
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t length = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    return most > 0 && length > static_cast<std::size_t>(most);
+}
+
+// What the box shows rather than a write error that would hide the reason.
+StreamError NameTooLongError(const std::string& target)
+{
+    return StreamError("Unable to create file \"" + target + "\": the name is too long for the file system");
+}
+
 }  // namespace
 
 SafeFileWriter::SafeFileWriter(std::string target, SafeWriteTarget kind)
@@ -64,11 +79,16 @@ SafeFileWriter::SafeFileWriter(std::string target, SafeWriteTarget kind)
 {
     if (replaced_.empty())
         throw StreamError("Unable to create file \"" + target_ + "\"");
+    // Found before anything is written: the rename at the end would fail.
+    if (NameTooLong(replaced_))
+        throw NameTooLongError(target_);
     // A short name, so that a target whose own name is as long as names may be still gets one.
     std::string pattern = DirectoryOf(replaced_) + "/" + kSafeWriteMarker + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());  // created 0600, exclusively
+    if (fd_ < 0 && errno == ENAMETOOLONG)
+        throw NameTooLongError(target_);
     if (fd_ < 0)
         throw StreamError("Unable to create file \"" + target_ + "\"");
     fresh_ = name.data();
@@ -122,7 +142,10 @@ void SafeFileWriter::Commit()
     bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!flushed || !closed || ::rename(fresh_.c_str(), replaced_.c_str()) != 0) {
+        const bool tooLong = flushed && closed && errno == ENAMETOOLONG;
         Fail();
+        if (tooLong)
+            throw NameTooLongError(target_);
         throw StreamError("Unable to write to file \"" + target_ + "\"");
     }
     fresh_.clear();

@@ -28,7 +28,8 @@ enum class SafeWriteTarget {
 // removed and the target is untouched.
 class SafeFileWriter {
 public:
-    // Raises StreamError "Unable to create file \"<target>\"" when the fresh file cannot be made.
+    // Raises StreamError "Unable to create file \"<target>\"" when the fresh file cannot be made,
+    // with ": the name is too long for the file system" added when that is why.
     explicit SafeFileWriter(std::string target, SafeWriteTarget kind = SafeWriteTarget::Private);
     ~SafeFileWriter();
 
