@@ -117,7 +117,8 @@ void TMainForm::WireActions()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     PopupMenu1->addAction(actNewSubfolder);
-    PopupMenu1->addAction(actFolderProperties);
+    PopupMenu1->addAction(ItemFor(actFolderProperties, "mnuFolderProperties", "Folder Properties",
+                                  "View/edit selected folder properties", PopupMenu1));
     Separator(PopupMenu1);
     PopupMenu1->addAction(actRemoveFolder);
     tvCabinet->setContextMenuPolicy(Qt::CustomContextMenu);
