@@ -91,6 +91,24 @@ TEST(SafeFile, TheFreshFileHasAShortMarkedNameSoTheLongestNamesCanBeWritten)
     }
 }
 
+// One byte more than names may have: the error says so before anything is
+// written, for a private file and for a place the user chose alike.
+TEST(SafeFile, ANameTooLongForTheFileSystemIsReportedAsSuch)
+{
+    test::TempDir dir;
+    const std::string target = dir / std::string(256, 'n');
+    for (SafeWriteTarget kind : {SafeWriteTarget::Private, SafeWriteTarget::UserChosen}) {
+        try {
+            ReplaceFileContent(target, "new", 3, kind);
+            ADD_FAILURE() << "written";
+        } catch (const StreamError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to create file \"" + target + "\": the name is too long for the file system");
+        }
+        EXPECT_TRUE(ListFilesByMask(dir.Path(), "*").empty());
+    }
+}
+
 TEST(SafeFile, LinksAndNewFileModesByWhereTheTargetLies)
 {
     test::TempDir dir;

@@ -2,13 +2,20 @@
 
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
+#include "cipher/storedforms.h"
 #include "store/DocumentFiles.h"
+#include "store/PlainContent.h"
 #include "store/SharedState.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/DamagedContainers.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,4 +160,158 @@ TEST(DocumentExport, ALinkToNoFileYetMakesThatFileWithTheUsersMode)
     EXPECT_EQ(ReadBytes(cab.Outside("real/restored.txt")), ToBytes("restored content"));
     ASSERT_EQ(::stat(cab.Outside("real/restored.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777u, 0644u);
+}
+
+namespace {
+
+// Every file beside `path`, which is what a failed write must leave: nothing new.
+std::vector<std::string> Beside(const std::string& path)
+{
+    return ListFilesByMask(path.substr(0, path.find_last_of('/') + 1), "*");
+}
+
+// A small file system of its own, where the system lets this user mount one.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& where, const char* size) : where_(where)
+    {
+        if (!ForceDirectories(where))
+            return;
+        const std::string options = std::string("size=") + size;
+        if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            mounted_ = true;
+        else
+            error_ = std::strerror(errno);
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted_)
+            ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    std::string where_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+}  // namespace
+
+// Each damaged container is refused by restore and save-as (an existing
+// target and a free place) and by opening, with an error naming the document;
+// nothing is written and the cabinet keeps its body. A body that is no
+// container at all is still taken as it is.
+TEST(DocumentExport, ADamagedContainerIsRefusedAndTheTargetStaysAsItWas)
+{
+    std::mt19937 rng(21);
+    const Bytes content = TextLikeBytes(rng, 30000);
+    for (const bool encrypted : {false, true}) {
+        for (const StoredBody& c : DamagedBodies(content)) {
+            const std::string what = c.what + (encrypted ? " encrypted" : "");
+            ASSERT_EQ(IndependentReaderAccepts(c.bytes), false) << what;
+            DocumentCabinet cab;
+            cab.Exec(std::string("insert into document (id, folder_id, name, type, encrypted, compressed) values "
+                                 "(4, 1, 'Tax return', '.txt', ") +
+                     (encrypted ? "1" : "0") + ", 1)");
+            const std::string body = cab.InFolder(1, "4");
+            ASSERT_TRUE(ForceDirectories(cab.InFolder(1, "")));
+            WriteBytes(body, c.bytes);
+            const Bytes plain = encrypted ? DecryptDocumentBytes(DocumentCabinet::kPassPhrase, c.bytes) : c.bytes;
+            const std::string existing = cab.Outside("existing.txt");
+            const Bytes before = ToBytes("the user's own file");
+            WriteBytes(existing, before);
+            const std::string free = cab.Outside("free.txt");
+
+            for (const std::string& target : {existing, free}) {
+                const std::string error =
+                    ErrorOf([&] { WriteStoredFileOut(body, target, true, encrypted, "Tax return"); });
+                if (c.container) {
+                    EXPECT_NE(error.find("\"Tax return\" is damaged"), std::string::npos) << what << ": " << error;
+                    if (target == existing) {
+                        EXPECT_EQ(ReadBytes(existing), before) << what;
+                    } else {
+                        EXPECT_FALSE(PathExists(free)) << what;
+                    }
+                    EXPECT_EQ(Beside(target), std::vector<std::string> {"existing.txt"}) << what;
+                } else {
+                    EXPECT_EQ(error, "") << what;
+                    EXPECT_EQ(ReadBytes(target), plain) << what;
+                }
+            }
+
+            if (c.container) {
+                try {
+                    (void)GetTempFile(4, 0);
+                    ADD_FAILURE() << what << ": a working copy was made";
+                } catch (const DamagedContainerError& e) {
+                    EXPECT_NE(std::string(e.what()).find("\"Tax return\""), std::string::npos) << what;
+                }
+                EXPECT_TRUE(WatchDirectoryEntries().empty()) << what;
+            } else {
+                EXPECT_EQ(ReadBytes(GetTempFile(4, 0)), plain) << what;
+            }
+            EXPECT_EQ(ReadBytes(body), c.bytes) << what;
+            EXPECT_TRUE(cab.TempFiles().empty()) << what;
+        }
+    }
+}
+
+// A result that cannot be written (a full disk, a quota) is an error, under
+// every flag combination, and the target stays as it was; opening makes no
+// working copy at all.
+TEST(DocumentExport, AResultThatCannotBeWrittenLeavesTheTargetAsItWas)
+{
+    std::mt19937 rng(22);
+    const Bytes content = TextLikeBytes(rng, 300000);
+    int id = 1;
+    for (const Flags& f : kAllFlags) {
+        DocumentCabinet cab;
+        cab.Exec("insert into document (id, folder_id, name, type, encrypted, compressed) values (" +
+                 std::to_string(id) + ", 1, 'Big', '.txt', " + (f.encrypt ? "1" : "0") + ", " +
+                 (f.compress ? "1" : "0") + ")");
+        const std::string body = StoreBody(cab, id, content, f);
+        const std::string target = cab.Outside("keep.txt");
+        const Bytes before = ToBytes("the only copy of last year's letter");
+        WriteBytes(target, before);
+        std::string error;
+        std::string openError;
+        {
+            // Writes past 100 kB fail as on a full disk; the stored body is smaller than that only when compressed.
+            FileSizeLimit limit(100000);
+            error = ErrorOf([&] { WriteStoredFileOut(body, target, f.compress, f.encrypt, "Big"); });
+            openError = ErrorOf([&] { (void)GetTempFile(id, 0); });
+        }
+        EXPECT_EQ(error, "Unable to write to file \"" + target + "\"") << f.encrypt << f.compress;
+        EXPECT_EQ(ReadBytes(target), before) << f.encrypt << f.compress;
+        EXPECT_EQ(Beside(target), (std::vector<std::string> {"keep.txt", "source-" + std::to_string(id)}));
+        EXPECT_EQ(openError.rfind("Unable to write to file \"" + GetBorvikTempDir() + "BORVIK-", 0), 0u) << openError;
+        EXPECT_TRUE(WatchDirectoryEntries().empty()) << f.encrypt << f.compress;
+        ++id;
+    }
+}
+
+// The same on a real file system that fills up, where one can be mounted.
+TEST(DocumentExport, ATargetOnAFullFileSystemStaysAsItWas)
+{
+    DocumentCabinet cab;
+    std::mt19937 rng(23);
+    const Bytes content = TextLikeBytes(rng, 600000);
+    cab.Exec("insert into document (id, folder_id, name, type, encrypted, compressed) values (1, 1, 'Big', '.txt', 1, 1)");
+    const std::string body = StoreBody(cab, 1, content, {true, true});
+    const std::string small = cab.Outside("small");
+    SmallFileSystem fs(small, "256k");
+    if (!fs.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here (" << fs.Error() << ")";
+    const std::string target = small + "/letter.txt";
+    const Bytes before = ToBytes("the only copy of last year's letter");
+    WriteBytes(target, before);
+    EXPECT_EQ(ErrorOf([&] { WriteStoredFileOut(body, target, true, true, "Big"); }),
+              "Unable to write to file \"" + target + "\"");
+    EXPECT_EQ(ReadBytes(target), before);
+    EXPECT_EQ(Beside(target), std::vector<std::string> {"letter.txt"});
 }

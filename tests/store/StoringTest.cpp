@@ -416,3 +416,24 @@ TEST(WorkingCopies, AContainerWhoseEntryFailsItsDigestGivesNoCopyAndAnErrorNamin
         EXPECT_EQ(ReadBytes(cab.InFolder(2, "5")), body) << Describe(f);
     }
 }
+
+// A type so long that the working copy's name passes what the file system
+// allows: the message says so, and nothing is made.
+TEST(WorkingCopies, ATypeTooLongForAFileNameGivesAMessageThatSaysSo)
+{
+    for (const Flags& f : {Flags {false, false}, Flags {true, true}}) {
+        DocumentCabinet cab;
+        AddRow(cab, 5, 2, f, "." + std::string(240, 'x'));
+        WriteBytes(cab.Outside("s.txt"), ToBytes("content"));
+        ASSERT_EQ(CopyDocumentToFolder(2, 5, cab.Outside("s.txt"), f.encrypt, f.compress, false), "");
+        std::string error;
+        try {
+            (void)GetTempFile(5, 0);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error.rfind("Unable to create file \"" + GetBorvikTempDir() + "BORVIK-5-", 0), 0u) << error;
+        EXPECT_NE(error.find("\": the name is too long for the file system"), std::string::npos) << error;
+        EXPECT_TRUE(ListFilesByMask(GetBorvikTempDir(), "*").empty()) << Describe(f);
+    }
+}
