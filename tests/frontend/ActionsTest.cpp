@@ -20,6 +20,7 @@
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/frontend/MenuDriving.h"
+#include "tests/support/DamagedContainers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,6 +95,13 @@ std::vector<std::string> Calls(CabinetWindow& cab, const std::string& call)
     return cab.Env().Ui().Calls(call);
 }
 
+// The file the desktop was last asked to open.
+std::string LastOpened(CabinetWindow& cab)
+{
+    const std::string call = Calls(cab, "OpenWithDesktop").back();
+    return call.substr(std::string("OpenWithDesktop(").size(), call.size() - std::string("OpenWithDesktop(").size() - 1);
+}
+
 }  // namespace
 
 class ActionsTest : public QObject {
@@ -122,6 +130,12 @@ private slots:
                  (QStringList {"Open Document", "View/Edit Document Properties", "-", "Add Document to Archive",
                                "Add Multiple Documents", "-", "Remove document", "-", "Save As...",
                                "Restore Original File"}));
+        // The folder popup's properties item has a name of its own and follows its action.
+        auto* folderProperties = form.PopupMenu1->findChild<QAction*>("mnuFolderProperties");
+        QVERIFY(folderProperties);
+        QCOMPARE(form.PopupMenu1->actions().value(1), folderProperties);
+        QCOMPARE(folderProperties->toolTip(), form.actFolderProperties->toolTip());
+        QCOMPARE(folderProperties->isEnabled(), form.actFolderProperties->isEnabled());
         QCOMPARE(form.PopupMenu2->defaultAction(), form.actOpenDocument);
         QCOMPARE(MenuItem(*form.PopupMenu2, "Add Multiple Documents").toolTip(), QString("Add Multiple Documents"));
 
@@ -526,6 +540,79 @@ private slots:
         InNextFileDialog(out, {});
         QVERIFY(Choose(*form.mnuDocument, "Save As..."));
         QCOMPARE(ListFilesByMask(out, "*").size(), std::size_t(2));
+    }
+
+    // A compressed document whose stored container is damaged: restore, save as
+    // and open each show an error naming it, write nothing and watch nothing.
+    // A body that is no container at all still comes out as it is.
+    void DamagedContainersAreRefusedByRestoreSaveAsAndOpen()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::string content(20000, 'r');
+        const std::int32_t id = AddStored(cab, "report.txt", content, false, true, false);
+        const std::string original = Text("select original_name from document where id=1");
+        const std::string body = GetCabinetFileName(id, 0);
+        const std::string out = cab.Env().Dir().Path() + "out/";
+        const std::string watch = cab.FilesDir() + "watchdir/";
+        QVERIFY(ForceDirectories(out));
+        QVERIFY(form.SelectFolderByID(1));
+        cab.SelectDocuments({id});
+        ScriptedUserInterface& ui = cab.Env().Ui();
+
+        for (const StoredBody& c : DamagedBodies(std::vector<std::uint8_t>(content.begin(), content.end()))) {
+            const QByteArray what = QByteArray::fromStdString(c.what);
+            const std::string stored(c.bytes.begin(), c.bytes.end());
+            WriteTextFile(body, stored);
+            WriteTextFile(original, "the user's own");
+            (void)DeleteFileIfExists(out + "copy.txt");
+            ui.ClearLog();
+
+            ui.AnswerConfirm(true);
+            ui.AnswerConfirm(true);
+            QVERIFY2(Choose(*form.mnuDocument, "Restore Original File"), what);
+            InNextFileDialog(out, {"copy.txt"});
+            QVERIFY2(Choose(*form.mnuDocument, "Save As..."), what);
+            QVERIFY2(Choose(*form.mnuDocument, "Open Document"), what);
+
+            const std::vector<std::string> errors = Calls(cab, "ShowError");
+            if (c.container) {
+                QCOMPARE(errors.size(), std::size_t(3));
+                for (const std::string& error : errors)
+                    QVERIFY2(error.find("\"report.txt\" is damaged") != std::string::npos, error.c_str());
+                QCOMPARE(S(ReadTextFile(original)), QString("the user's own"));
+                QVERIFY2(!PathExists(out + "copy.txt"), what);
+                QVERIFY2(Calls(cab, "OpenWithDesktop").empty(), what);
+                QCOMPARE(Number("select count(*) from watchlist"), 0);
+                QCOMPARE(form.WatchList->Count(), 0);
+                QVERIFY2(ListFilesByMask(watch, "*").empty(), what);
+            } else {
+                QVERIFY2(errors.empty(), what);
+                QCOMPARE(S(ReadTextFile(original)), S(stored));
+                QCOMPARE(S(ReadTextFile(out + "copy.txt")), S(stored));
+                QCOMPARE(S(ReadTextFile(LastOpened(cab))), S(stored));
+                QCOMPARE(Number("select count(*) from watchlist"), 1);
+            }
+            QCOMPARE(S(ReadTextFile(body)), S(stored));
+            QVERIFY(ui.ScriptUsedUp());
+        }
+    }
+
+    // A type so long that the working copy's name cannot be made says so, and nothing is watched.
+    void OpeningADocumentWhoseTypeIsTooLongSaysSo()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddStored(cab, "long." + std::string(240, 't'), "content", false, false, false);
+        QVERIFY(form.SelectFolderByID(1));
+        cab.SelectDocuments({id});
+        QVERIFY(Choose(*form.mnuDocument, "Open Document"));
+        const std::vector<std::string> errors = Calls(cab, "ShowError");
+        QCOMPARE(errors.size(), std::size_t(1));
+        QVERIFY2(errors[0].find("the name is too long for the file system") != std::string::npos, errors[0].c_str());
+        QVERIFY(Calls(cab, "OpenWithDesktop").empty());
+        QCOMPARE(Number("select count(*) from watchlist"), 0);
+        QVERIFY(ListFilesByMask(cab.FilesDir() + "watchdir/", "*").empty());
     }
 
     void FindShowsTheSearchWindow()

@@ -508,6 +508,35 @@ private slots:
         QCOMPARE(AddKept(cab, "Later"), old + 1);
     }
 
+    // A document of type ".borvik-new-draft" gets a working copy whose name
+    // holds the safe writer's marker. Set aside with Ignore, it and its row
+    // outlast the next start's clean-up, which still removes a real leftover
+    // of a cut-off write.
+    void AWatchedCopyWhoseNameHoldsTheMarkerSurvivesTheNextStart()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id =
+            AddDocument(1, "Draft", cab.Source("notes.borvik-new-draft", "first draft"), 0, false, false, false, false);
+        QVERIFY(id > 0);
+        const std::string copy = OpenWatched(form, id);
+        QVERIFY(S(copy).endsWith(".borvik-new-draft"));
+        Edit(copy, "unsaved edits");
+        cab.Env().Ui().AnswerQuestion(Answer::Ignore);
+        form.Timer1Timer();
+        QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
+
+        const std::string leftover = cab.FilesDir() + "watchdir/.borvik-new-a1B2c3";
+        WhenModal<TSaveOrDiscardForm>([](TSaveOrDiscardForm* dialog) { ClickButton(*dialog, "BitBtn2"); });
+        cab.Restart([&] {
+            WriteTextFile(leftover, "cut off");
+            SetFileModificationTime(leftover, kEdited);
+        });
+        QCOMPARE(S(ReadTextFile(copy)), QString("unsaved edits"));
+        QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
+        QVERIFY(!PathExists(leftover));
+    }
+
     void HistoryVersionIsOpenedButNotWatched()
     {
         CabinetWindow cab;
