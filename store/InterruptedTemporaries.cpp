@@ -8,7 +8,6 @@
 #include "store/SharedState.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -69,13 +68,21 @@ void RemoveLeftovers(const std::string& directory, const NameTest& isLeftover)
     });
 }
 
-// `text` from `from` on is `count` characters (any count when 0), each passing `test`.
-bool RestIs(const std::string& text, std::size_t from, std::size_t count, int (*test)(int))
+bool IsAsciiDigit(char c)
 {
-    if (from > text.size() || (count != 0 && text.size() - from != count) || text.size() == from)
-        return false;
-    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                       [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
+    return c >= '0' && c <= '9';
+}
+
+bool IsAsciiLetterOrDigit(char c)
+{
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether `text` is `prefix` followed by one or more characters that each pass `test`.
+bool PrefixThen(const std::string& text, const std::string& prefix, bool (*test)(char))
+{
+    return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(prefix.size()), text.end(), test);
 }
 
 // Exactly the safe writer's name: the marker and the six letters or digits
@@ -83,8 +90,8 @@ bool RestIs(const std::string& text, std::size_t from, std::size_t count, int (*
 // begins with "BORVIK-" and is never taken for one.
 bool IsSafeWriterFile(const std::string& name)
 {
-    const std::size_t marker = std::strlen(kSafeWriteMarker);
-    return name.compare(0, marker, kSafeWriteMarker) == 0 && RestIs(name, marker, 6, isalnum);
+    return name.size() == std::strlen(kSafeWriteMarker) + 6 &&
+           PrefixThen(name, kSafeWriteMarker, IsAsciiLetterOrDigit);
 }
 
 // Exactly a storing temporary's name: its prefix, a number and ".tmp".
@@ -94,12 +101,7 @@ bool IsStoringTemporary(const std::string& name)
     if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     const std::string stem = name.substr(0, name.size() - suffix.size());
-    for (const char* prefix : {kEncryptTempPrefix, kCompressTempPrefix}) {
-        const std::size_t length = std::strlen(prefix);
-        if (stem.compare(0, length, prefix) == 0 && RestIs(stem, length, 0, isdigit))
-            return true;
-    }
-    return false;
+    return PrefixThen(stem, kEncryptTempPrefix, IsAsciiDigit) || PrefixThen(stem, kCompressTempPrefix, IsAsciiDigit);
 }
 
 std::string SettingsDirectory()
