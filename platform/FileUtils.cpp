@@ -125,25 +125,26 @@ bool SetFileModificationTime(const std::string& path, UnixSeconds time)
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-void CopyFileTo(const std::string& source, const std::string& target, SafeWriteTarget kind)
+void CopyFileTo(const std::string& source, const std::string& target, SafeWriteTarget kind,
+                const std::function<void()>& beforeReplacing)
 {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        throw StreamError("Unable to open file \"" + source + "\"");
-    std::unique_ptr<int, void (*)(int*)> closer(&in, [](int* fd) { ::close(*fd); });
-
+    FileStream in(source, FileStream::Mode::OpenSource);
     SafeFileWriter writer(target, kind);
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+        std::size_t got = 0;
+        try {
+            got = in.Read(buffer.data(), buffer.size());
+        } catch (const StreamError&) {
             throw StreamError("Unable to open file \"" + source + "\"");
+        }
         if (got == 0)
             break;
-        writer.Write(buffer.data(), static_cast<std::size_t>(got));
+        writer.Write(buffer.data(), got);
     }
+    in.RequireUnchanged();
+    if (beforeReplacing)
+        beforeReplacing();
     writer.Commit();
 }
 

@@ -3,6 +3,7 @@
 #include "SafeFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,13 @@ bool SetFileModificationTime(const std::string& path, UnixSeconds time);
 // StreamError "Unable to open file \"source\"", "Unable to create file \"target\""
 // or "Unable to write to file \"target\"". `kind` says how a link at the
 // target and a new file's permissions are treated (see SafeFile.h).
+// A source that is not a regular file is refused before anything is written
+// (FileStream::Mode::OpenSource), and one that changed while it was read leaves
+// the target as it was. `beforeReplacing`, when given, runs just before the copy
+// replaces the target; what it raises leaves the target as it was too.
 void CopyFileTo(const std::string& source, const std::string& target,
-                SafeWriteTarget kind = SafeWriteTarget::Private);
+                SafeWriteTarget kind = SafeWriteTarget::Private,
+                const std::function<void()>& beforeReplacing = {});
 
 // The first non-empty one of TEMP, TMP and TMPDIR, else /tmp/; always ends in "/".
 std::string SystemTempDir();

@@ -19,6 +19,30 @@ std::string SystemMessage(int error)
     return std::strerror(error);
 }
 
+// What a file that is not a regular one is, for the message that refuses it.
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
+
+StreamError NotRegular(const std::string& path, mode_t mode)
+{
+    return StreamError("Unable to open file \"" + path + "\": it is " + KindOf(mode) + ", not a regular file");
+}
+
+std::int64_t Nanoseconds(const struct timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 }  // namespace
 
 std::size_t Stream::ReadUpTo(void* buffer, std::size_t count)
@@ -215,20 +239,78 @@ void MemoryStream::SaveToFile(const std::string& path) const
 
 // ---- FileStream ----
 
+bool FileStream::State::operator==(const State& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
+           changed == other.changed;
+}
+
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
 {
+    if (mode == Mode::OpenSource) {
+        OpenRegularFile();
+        return;
+    }
     int flags = O_CLOEXEC;
     switch (mode) {
     case Mode::OpenRead: flags |= O_RDONLY; break;
     case Mode::OpenReadWrite: flags |= O_RDWR; break;
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+    case Mode::OpenSource: break;
     }
     fd_ = ::open(path.c_str(), flags, 0600);
     if (fd_ < 0) {
         const char* what = mode == Mode::OpenRead || mode == Mode::OpenReadWrite ? "Unable to open file \"" : "Unable to create file \"";
         throw StreamError(what + path + "\"");
     }
+}
+
+// The name is looked at first, so that a pipe, which would wait for a writer,
+// or a device, which may act on being opened, is never opened. Opening without
+// waiting and looking at what was opened covers a name that changes in between.
+void FileStream::OpenRegularFile()
+{
+    struct stat named {};
+    if (::stat(path_.c_str(), &named) != 0)
+        throw StreamError("Unable to open file \"" + path_ + "\"");
+    if (!S_ISREG(named.st_mode))
+        throw NotRegular(path_, named.st_mode);
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw StreamError("Unable to open file \"" + path_ + "\"");
+    struct stat opened {};
+    const bool looked = ::fstat(fd_, &opened) == 0;
+    if (!looked || !S_ISREG(opened.st_mode) || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+        ::close(fd_);
+        fd_ = -1;
+        if (looked && !S_ISREG(opened.st_mode))
+            throw NotRegular(path_, opened.st_mode);
+        throw StreamError("Unable to open file \"" + path_ + "\"");
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags != -1)
+        (void)::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    opened_ = {static_cast<std::uint64_t>(opened.st_dev), static_cast<std::uint64_t>(opened.st_ino),
+               static_cast<std::uint64_t>(opened.st_size), Nanoseconds(opened.st_mtim), Nanoseconds(opened.st_ctim)};
+}
+
+// Both the open file and the name count: an editor that saves by writing a new
+// file and renaming it over the old one leaves the open file as it was, but
+// what was read is then no longer what the name holds.
+void FileStream::RequireUnchanged() const
+{
+    struct stat current {};
+    struct stat named {};
+    const auto state = [](const struct stat& info) {
+        return State {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                      static_cast<std::uint64_t>(info.st_size), Nanoseconds(info.st_mtim),
+                      Nanoseconds(info.st_ctim)};
+    };
+    if (::fstat(fd_, &current) != 0 || ::stat(path_.c_str(), &named) != 0 || !(state(current) == opened_) ||
+        !(state(named) == opened_))
+        throw StreamError("File \"" + path_ +
+                          "\" changed while it was being read; try again once it is no longer being changed");
 }
 
 FileStream::~FileStream()

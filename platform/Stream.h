@@ -129,6 +129,11 @@ public:
         OpenReadWrite,  // existing file, read and write
         Create,         // created or emptied, read and write
         CreateNew,      // created exclusively (never an existing file or link), private to the user
+        // An existing regular file, read only, whose state at opening is kept for
+        // RequireUnchanged. Anything else (a named pipe, a device, a directory, a
+        // socket) is refused with a message naming it, and the check never waits:
+        // a pipe is never opened for it.
+        OpenSource,
     };
 
     FileStream(const std::string& path, Mode mode);
@@ -149,10 +154,28 @@ public:
     void Sync();
     const std::string& Path() const { return path_; }
 
+    // For a file opened as OpenSource: raises StreamError "File \"<path>\" changed
+    // while it was being read ..." when the open file, or the file now under its
+    // name, is no longer the one that was opened with the size and times it had.
+    void RequireUnchanged() const;
+
 private:
+    // What of a file's state tells that its content may have changed.
+    struct State {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;  // nanoseconds
+        std::int64_t changed = 0;   // nanoseconds
+        bool operator==(const State& other) const;
+    };
+
+    void OpenRegularFile();
+
     std::string path_;
     int fd_ = -1;
     std::uint64_t position_ = 0;
+    State opened_;
 };
 
 }  // namespace borvik
