@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -30,25 +31,45 @@ SqliteConnection& Conn()
 // file that is renamed over the body, so a failure keeps the previous body
 // whole and nothing of the document is ever put in the temporary directory.
 // With both transforms the encryption runs as the compression reads.
-void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress)
+// Only a regular file is read, and what was read replaces the body only when
+// the source is still as it was when it was opened: every flag combination
+// shares that one check (FileStream::RequireUnchanged), made just before the
+// rename, followed by the caller's own (`beforeReplacing`).
+void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress,
+               const std::function<void()>& beforeReplacing)
 {
     if (!encrypt && !compress) {
-        CopyFileTo(source, body);
+        CopyFileTo(source, body, SafeWriteTarget::Private, beforeReplacing);
         return;
     }
     if (encrypt)
         RequireDocumentKey(ENCRYPTION_KEY);
     // As with a copy into a temporary first, a source that cannot be read
     // fails before the progress window shows.
-    FileStream in(source, FileStream::Mode::OpenRead);
+    FileStream in(source, FileStream::Mode::OpenSource);
     const std::uint64_t size = CheckedTransformSize(source, in.Size());
+    const auto replaceBody = [&](ReplacementStream& out) {
+        in.RequireUnchanged();
+        if (beforeReplacing)
+            beforeReplacing();
+        out.Commit();
+    };
+    // A read cut short by a source that shrank is reported as the change it is.
+    const auto fromSource = [&](const std::function<void()>& work) {
+        try {
+            WithMemoryGuard(source, work);
+        } catch (const StreamError&) {
+            in.RequireUnchanged();
+            throw;
+        }
+    };
     if (!compress) {
         ReplacementStream out(body);
         ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
-        WithMemoryGuard(source, [&] {
+        fromSource([&] {
             CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, size, out);
-            out.Commit();
+            replaceBody(out);
         });
         return;
     }
@@ -60,11 +81,13 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     }
     const std::string entryName = GetStoringTempName(SystemTempDir(), kCompressTempPrefix);
     ProgressScope progress("Please wait, compressing file...", static_cast<std::int64_t>(size));
-    WithMemoryGuard(source, [&] {
+    fromSource([&] {
         ReplacementStream out(body);
-        if (!CompressInto(encrypted ? static_cast<Stream&>(*encrypted) : in, entryName, out))
+        if (!CompressInto(encrypted ? static_cast<Stream&>(*encrypted) : in, entryName, out)) {
+            in.RequireUnchanged();
             throw StreamError("Unable to write to file \"" + body + "\"");
-        out.Commit();
+        }
+        replaceBody(out);
     });
 }
 
@@ -84,17 +107,23 @@ bool FlagSet(const std::string& text)
 std::string CopyDocumentToFolder(std::int32_t Folder, std::int32_t FileID, const std::string& FileName, bool Encrypt,
                                  bool Compress, bool DeleteSource)
 {
-    std::string answer;
+    const std::string answer = StoreDocumentBody(Folder, FileID, FileName, Encrypt, Compress, {});
+    if (answer.empty() && DeleteSource)
+        (void)DeleteFileIfExists(FileName);
+    return answer;
+}
+
+std::string StoreDocumentBody(std::int32_t Folder, std::int32_t FileID, const std::string& FileName, bool Encrypt,
+                              bool Compress, const std::function<void()>& beforeReplacing)
+{
     const std::string directory = Shared().FilesDir + std::to_string(Folder) + "/";
     (void)ForceDirectories(directory);  // a failure shows when the body is written
     try {
-        StoreBody(FileName, directory + std::to_string(FileID), Encrypt, Compress);
-        if (DeleteSource)
-            (void)DeleteFileIfExists(FileName);
+        StoreBody(FileName, directory + std::to_string(FileID), Encrypt, Compress, beforeReplacing);
     } catch (const std::exception& e) {
-        answer = e.what();
+        return e.what();
     }
-    return answer;
+    return "";
 }
 
 std::string GetTempFile(std::int32_t DocID, std::int32_t Level)

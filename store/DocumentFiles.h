@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace borvik {
@@ -11,6 +12,15 @@ namespace borvik {
 // it; the previous body then stays as it was and no temporary is left.
 [[nodiscard]] std::string CopyDocumentToFolder(std::int32_t Folder, std::int32_t FileID, const std::string& FileName,
                                                bool Encrypt, bool Compress, bool DeleteSource);
+
+// CopyDocumentToFolder without deleting the source. A source that is not a
+// regular file (a named pipe, a device, a directory, a socket) is refused
+// before anything is written, and one that changed while it was read (its
+// size, times or identity) never replaces the body. `beforeReplacing`, when
+// given, runs just before the new body replaces whatever lies under its name;
+// what it raises is the answer and leaves that file as it was.
+[[nodiscard]] std::string StoreDocumentBody(std::int32_t Folder, std::int32_t FileID, const std::string& FileName,
+                                            bool Encrypt, bool Compress, const std::function<void()>& beforeReplacing);
 
 // Makes a working copy in the watch directory and answers its full path.
 // Level 0: DocID is a document id. Otherwise DocID is a DOCUMENT_HISTORY id.
