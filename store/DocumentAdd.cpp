@@ -27,17 +27,23 @@ std::string Quoted(const std::string& text)
 }
 
 // What lay under the body's name before storing, so that taking the new
-// document back removes exactly the file storing put there and nothing else.
+// document back removes exactly the file storing put there and nothing else:
+// never a file that was there before, and never one that a row names.
 class BodyFile {
 public:
-    explicit BodyFile(std::string path) : path_(std::move(path)), before_(Identify(path_)) {}
+    BodyFile(std::int32_t Folder, std::int32_t Id)
+        : folder_(Folder), id_(Id), path_(Shared().FilesDir + std::to_string(Folder) + "/" + std::to_string(Id)),
+          before_(Identify(path_))
+    {
+    }
 
     const std::string& Path() const { return path_; }
 
     void RemoveIfStored() const
     {
         const Identity now = Identify(path_);
-        if (now.exists && !(before_.exists && now.device == before_.device && now.inode == before_.inode))
+        if (now.exists && !(before_.exists && now.device == before_.device && now.inode == before_.inode) &&
+            !NamedByRow())
             (void)DeleteFileIfExists(path_);
     }
 
@@ -55,9 +61,35 @@ private:
         return {true, info.st_dev, info.st_ino};
     }
 
+    // When the database cannot say, the file is taken to be named: a stray
+    // file is written over by the next body stored under its name, a lost
+    // body is lost for good.
+    bool NamedByRow() const
+    {
+        try {
+            return GetIntegerField(Shared().Connection, "select count(*) from document where id=" +
+                                                            std::to_string(id_) + " and folder_id=" +
+                                                            std::to_string(folder_)) != 0;
+        } catch (...) {
+            return true;
+        }
+    }
+
+    std::int32_t folder_;
+    std::int32_t id_;
     std::string path_;
     Identity before_;
 };
+
+// Storing under an id that a row already holds would write over that
+// document's body; the new document is refused instead, before anything is
+// stored and again just before its body would replace whatever lies there.
+void RequireIdFree(std::int32_t Id)
+{
+    if (GetIntegerField(Shared().Connection, "select count(*) from document where id=" + std::to_string(Id)) != 0)
+        throw std::runtime_error("Another document already has the id " + std::to_string(Id) +
+                                 "; nothing was stored. Please try again.");
+}
 
 // The folder's directory, made with its parents and recorded in the cabinet
 // directory, so that a body stored in a folder used for the first time is
@@ -81,16 +113,22 @@ NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, cons
                                       const std::string& InsertStatement)
 {
     SqliteConnection& conn = Shared().Connection;
-    const BodyFile body(Shared().FilesDir + std::to_string(Folder) + "/" + std::to_string(Id));
-    // Until the row is in, no row names the body, so it can go again.
+    const BodyFile body(Folder, Id);
+    // Until the row is in, no row of this document names the body, so it can go again.
     auto takeBack = [&] {
         if (!Link)
             body.RemoveIfStored();
     };
     try {
+        try {
+            RequireIdFree(Id);
+        } catch (const std::exception& e) {
+            return {NewDocumentStep::InsertFailed, e.what()};
+        }
         if (!Link) {
             PrepareFolderDirectory(Folder);
-            const std::string error = CopyDocumentToFolder(Folder, Id, FileName, Encrypted, Compressed, false);
+            const std::string error = StoreDocumentBody(Folder, Id, FileName, Encrypted, Compressed,
+                                                        [Id] { RequireIdFree(Id); });
             if (!error.empty()) {
                 takeBack();
                 return {NewDocumentStep::StoringFailed, error};

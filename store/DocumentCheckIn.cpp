@@ -39,9 +39,31 @@ std::string CategoryValue(const SqlValue& category)
 // A version recorded by this check-in, so that it can be taken back.
 struct RecordedVersion {
     std::int32_t HistId = 0;
+    std::int32_t DocID = 0;
+    std::int32_t Version = 0;
     std::string Path;    // the version file
     std::string Source;  // the body it was copied from
 };
+
+// Whether a history row names the version file of DocID numbered Version. When
+// the database cannot say, the file is taken to be named: a stray file is
+// written over by a later version of that number, a lost version is lost.
+bool VersionFileNamed(std::int32_t DocID, std::int32_t Version)
+{
+    try {
+        return GetIntegerField(Conn(), "select count(*) from document_history where doc_id=" + std::to_string(DocID) +
+                                           " and version_id=" + std::to_string(Version)) != 0;
+    } catch (...) {
+        return true;
+    }
+}
+
+// Deletes a version file this check-in wrote, unless a row names it meanwhile.
+void DeleteUnnamedVersionFile(const RecordedVersion& version)
+{
+    if (!VersionFileNamed(version.DocID, version.Version))
+        (void)DeleteFileIfExists(version.Path);
+}
 
 // Records the current body as the next history version: a complete copy of the
 // body file on the disk first, then the row that names it, so that a kill in
@@ -71,24 +93,29 @@ RecordedVersion RecordVersion(TKXSQLQuery& query, std::int32_t FolderID, std::in
 
     // No row names this version number yet, so a file left under it by an
     // interrupted check-in is written over.
-    RecordedVersion recorded {HistId,
+    RecordedVersion recorded {HistId, DocID, Version,
                               Shared().FilesDir + std::to_string(FolderID) + "/" + id + "." + std::to_string(Version),
                               GetCabinetFileName(DocID, 0)};
-    CopyFileTo(recorded.Source, recorded.Path);
+    // Never over a version that a row names, whatever put the row there.
+    CopyFileTo(recorded.Source, recorded.Path, SafeWriteTarget::Private, [&] {
+        if (VersionFileNamed(DocID, Version))
+            throw std::runtime_error("Cannot add history for " + name + ": version " + std::to_string(Version) +
+                                     " is already recorded");
+    });
     ReachedStep("check-in: version file written");
     if (!DoSQL(Conn(), sql).empty()) {
-        (void)DeleteFileIfExists(recorded.Path);
+        DeleteUnnamedVersionFile(recorded);
         throw std::runtime_error("Cannot add history for " + name);
     }
     ReachedStep("check-in: version row inserted");
     return recorded;
 }
 
-// The row goes first, then the file it named.
+// The row goes first, then the file it named, once no row names it.
 void ForgetVersion(const RecordedVersion& version)
 {
     if (DoSQL(Conn(), "delete from document_history where id=" + std::to_string(version.HistId)).empty())
-        (void)DeleteFileIfExists(version.Path);
+        DeleteUnnamedVersionFile(version);
 }
 
 // The new body is in place but the row could not take its date: when this
