@@ -142,9 +142,9 @@ void CopyFileTo(const std::string& source, const std::string& target, SafeWriteT
             break;
         writer.Write(buffer.data(), got);
     }
-    in.RequireUnchanged();
     if (beforeReplacing)
         beforeReplacing();
+    in.RequireUnchanged();  // last, so that nothing of the source is looked at after it
     writer.Commit();
 }
 

@@ -47,8 +47,9 @@ bool SetFileModificationTime(const std::string& path, UnixSeconds time);
 // target and a new file's permissions are treated (see SafeFile.h).
 // A source that is not a regular file is refused before anything is written
 // (FileStream::Mode::OpenSource), and one that changed while it was read leaves
-// the target as it was. `beforeReplacing`, when given, runs just before the copy
-// replaces the target; what it raises leaves the target as it was too.
+// the target as it was. `beforeReplacing`, when given, runs once the source is
+// read, before the check that it is unchanged and the replacing of the target;
+// what it raises leaves the target as it was too.
 void CopyFileTo(const std::string& source, const std::string& target,
                 SafeWriteTarget kind = SafeWriteTarget::Private,
                 const std::function<void()>& beforeReplacing = {});

@@ -8,6 +8,7 @@
 #include "store/FileTransforms.h"
 #include "store/PlainContent.h"
 #include "store/SharedState.h"
+#include "store/StepHook.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
 #include "store/UserInterface.h"
@@ -34,12 +35,17 @@ SqliteConnection& Conn()
 // Only a regular file is read, and what was read replaces the body only when
 // the source is still as it was when it was opened: every flag combination
 // shares that one check (FileStream::RequireUnchanged), made just before the
-// rename, followed by the caller's own (`beforeReplacing`).
+// rename, after the caller's own (`beforeReplacing`).
 void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress,
                const std::function<void()>& beforeReplacing)
 {
+    const auto bodyReady = [&] {
+        ReachedStep("storing: new body ready");
+        if (beforeReplacing)
+            beforeReplacing();
+    };
     if (!encrypt && !compress) {
-        CopyFileTo(source, body, SafeWriteTarget::Private, beforeReplacing);
+        CopyFileTo(source, body, SafeWriteTarget::Private, bodyReady);
         return;
     }
     if (encrypt)
@@ -49,9 +55,8 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     FileStream in(source, FileStream::Mode::OpenSource);
     const std::uint64_t size = CheckedTransformSize(source, in.Size());
     const auto replaceBody = [&](ReplacementStream& out) {
+        bodyReady();
         in.RequireUnchanged();
-        if (beforeReplacing)
-            beforeReplacing();
         out.Commit();
     };
     // A read cut short by a source that shrank is reported as the change it is.

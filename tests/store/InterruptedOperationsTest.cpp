@@ -126,8 +126,9 @@ TEST(InterruptedAdd, TheNewDocumentIsWholeOrAbsentAndItsSourceStaysUntilItIsStor
         }
         // Inside storing, the body stored, the row inserted, the source deleted.
         EXPECT_GE(stops, 3) << flags.Name();
-        // Stops inside storing leave temporaries for the next start to remove.
-        EXPECT_EQ(leftovers > 0, flags.encrypted || flags.compressed) << flags.Name();
+        // Stops inside storing (for a plain copy, once the new body is ready
+        // beside the old) leave temporaries for the next start to remove.
+        EXPECT_GT(leftovers, 0) << flags.Name();
     }
 }
 
@@ -233,7 +234,7 @@ TEST(InterruptedCheckIn, EveryVersionIsWholeAndTheDateIsNeverAheadOfTheBody)
         }
         // The version file, its row, inside storing, the body stored, the date changed.
         EXPECT_GE(stops, 4) << flags.Name();
-        EXPECT_EQ(leftovers > 0, flags.encrypted || flags.compressed) << flags.Name();
+        EXPECT_GT(leftovers, 0) << flags.Name();
     }
 }
 
