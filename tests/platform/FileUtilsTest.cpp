@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace borvik;
@@ -49,6 +51,49 @@ TEST(FileUtils, CopyReportsTheFailingSideInItsOwnWords)
 
     CopyFileTo(dir / "src", dir / "dst");
     EXPECT_EQ(test::ReadTextFile(dir / "dst"), "content");
+}
+
+// The target keeps its content, and no fresh file is left beside it, when the
+// source is no regular file (refused without waiting on a pipe) or changes
+// before the copy replaces the target.
+TEST(FileUtils, CopyReplacesTheTargetOnlyWithTheWholeOfAnUnchangedRegularFile)
+{
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(ForceDirectories(dir / "folder"));
+    struct Case {
+        std::string source;
+        std::function<void()> meanwhile;  // once the source is read
+        std::string message;
+    };
+    const std::string changed = "\" changed while it was being read; try again once it is no longer being changed";
+    const Case cases[] = {
+        {dir / "pipe", {}, "Unable to open file \"" + (dir / "pipe") + "\": it is a named pipe, not a regular file"},
+        {dir / "folder", {}, "Unable to open file \"" + (dir / "folder") + "\": it is a directory, not a regular file"},
+        {"/dev/zero", {}, "Unable to open file \"/dev/zero\": it is a device, not a regular file"},
+        {dir / "src", [&] { WriteTextFile(dir / "src", "cut"); }, "File \"" + (dir / "src") + changed},
+        {dir / "src", [&] { WriteTextFile(dir / "src", "source content and more"); }, "File \"" + (dir / "src") + changed},
+        {dir / "src",
+         [&] {
+             WriteTextFile(dir / "other", "source content");
+             ASSERT_TRUE(RenameFile(dir / "other", dir / "src"));
+         },
+         "File \"" + (dir / "src") + changed},
+        {dir / "src", [] { throw StreamError("refused by the caller"); }, "refused by the caller"},
+    };
+    for (const Case& c : cases) {
+        WriteTextFile(dir / "src", "source content");
+        WriteTextFile(dir / "dst", "target content");
+        std::string message = "no error";
+        try {
+            CopyFileTo(c.source, dir / "dst", SafeWriteTarget::Private, c.meanwhile);
+        } catch (const StreamError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(test::ReadTextFile(dir / "dst"), "target content") << c.message;
+        EXPECT_TRUE(ListFilesByMask(dir.Path(), std::string("*") + kSafeWriteMarker + "*").empty()) << c.message;
+    }
 }
 
 TEST(FileUtils, ModificationTimeToTheSecondAndMissingFileReadsAsMinusOne)
