@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 using namespace borvik;
 using namespace borvik::test;
 
@@ -114,6 +116,41 @@ private slots:
         QVERIFY(!PathExists(first) && !PathExists(third));
         QVERIFY(DirectoryExists(unreadable));
         QCOMPARE(ListedNames(form), (QStringList {"Scan", "x.bak.pdf"}));
+    }
+
+    // A named pipe among the files, stored encrypted and compressed: it is
+    // reported and left alone, and the others are added. The test finishing
+    // at all shows that nothing waited for the pipe's writer.
+    void APipeAmongTheFilesIsReportedAndTheOthersAdded()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        QVERIFY(form.SelectFolderByID(2));
+        const std::string first = cab.Source("first.txt", "one", "drop");
+        const std::string pipe = cab.Env().Dir().Path() + "drop/pipe.txt";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        const std::string third = cab.Source("third.txt", "three", "drop");
+        bool shown = false;
+        WhileShown<TAddMultipleFilesForm>([&](TAddMultipleFilesForm& d) {
+            shown = true;
+            d.cbEncrypt->setChecked(true);
+            d.cbCompress->setChecked(true);
+            d.cbDeleteOriginal->setChecked(true);
+            cab.Env().Ui().AnswerConfirm(true);
+            ClickButton(d, "BitBtn1");
+        });
+        QVERIFY(DropFiles(form.vtFiles->viewport(), {first, pipe, third}));
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(Number("select count(*) from document"), 2);
+        QCOMPARE(cab.Env().Ui().Calls("ShowError"),
+                 std::vector<std::string> {"ShowError(Ouch...|Could not add file \"" + pipe + "\" to the cabinet. :-()"});
+        QCOMPARE(S(Text("select group_concat(name || ':' || encrypted || compressed, ' ') from "
+                        "(select * from document order by id)")),
+                 QString("first:11 third:11"));
+        QCOMPARE(ListFilesByMask(GetFolderDirName(2), "*"), (std::vector<std::string> {"1", "2"}));
+        struct stat info {};
+        QVERIFY(::lstat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+        QVERIFY(!PathExists(first) && !PathExists(third));
     }
 
     void LinkedFilesAreLeftWhereTheyLie()
