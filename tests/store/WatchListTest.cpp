@@ -361,6 +361,44 @@ TEST(PollWatchList, AFailedCheckInKeepsTheCopyItsRowAndEntryAndStopsThePoll)
     EXPECT_EQ(Bytes(stored.begin(), stored.end()), big);
 }
 
+// The editor saves again while the poll stores its previous save: what was
+// read is neither save for sure, so nothing is stored, and the copy with the
+// latest save is kept and asked about again.
+TEST(PollWatchList, ACopySavedAgainWhileItIsStoredIsKeptAndAskedAboutAgain)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t id = wc.AddKept();
+    const std::string copy = wc.Open(list, id);
+    Edit(copy, "the first save");
+    bool savedAgain = false;
+    wc.Ui().ObserveCalls([&](const std::string& line) {
+        if (savedAgain || line.rfind("ShowProgress(", 0) != 0)
+            return;
+        savedAgain = true;
+        // Written beside and renamed over, as editors save.
+        WriteBytes(copy + ".saving", ToBytes("the second save, a little longer"));
+        ASSERT_TRUE(RenameFile(copy + ".saving", copy));
+        ASSERT_TRUE(SetFileModificationTime(copy, kEdited + 60));
+    });
+    wc.Ui().AnswerQuestion(Answer::Yes);
+    EXPECT_FALSE(PollWatchList(list, {}));
+    wc.Ui().ObserveCalls({});
+    ASSERT_TRUE(savedAgain);
+    EXPECT_EQ(wc.Ui().Calls("ShowError").back(),
+              "ShowError(Aaargh!|Error copying changed document back to the cabinet. Is the file locked?)");
+    EXPECT_EQ(ReadBytes(copy), ToBytes("the second save, a little longer"));
+    EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(Content(id), "first content");
+    EXPECT_EQ(Number("select count(*) from document_history"), 0);
+
+    wc.Ui().AnswerQuestion(Answer::Yes);
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_EQ(Content(id), "the second save, a little longer");
+    EXPECT_EQ(list.Count(), 0);
+}
+
 TEST(PollWatchList, ALinkedFileIsNeverDeletedEvenOnceItsDocumentIsGone)
 {
     WatchCabinet wc;
