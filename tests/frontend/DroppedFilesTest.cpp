@@ -118,6 +118,35 @@ private slots:
         QCOMPARE(ListedNames(form), (QStringList {"Scan", "x.bak.pdf"}));
     }
 
+    // One named pipe dropped: the document dialog says why it cannot be
+    // stored and stays open; nothing is stored and the pipe is left alone.
+    void OnePipeDroppedIsRefusedByTheDocumentDialog()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        QVERIFY(form.SelectFolderByID(1));
+        QVERIFY(ForceDirectories(cab.Env().Dir().Path() + "drop"));
+        const std::string pipe = cab.Env().Dir().Path() + "drop/notes.txt";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        bool shown = false;
+        WhileShown<TDocumentForm>([&](TDocumentForm& d) {
+            shown = true;
+            d.cbEncrypt->setChecked(true);
+            ClickButton(d, "BitBtn1");
+            QVERIFY(d.isVisible());
+            QCOMPARE(cab.Env().Ui().Calls("ShowError"),
+                     std::vector<std::string> {"ShowError(Error Adding Document|Unable to open file \"" + pipe +
+                                               "\": it is a named pipe, not a regular file)"});
+            ClickButton(d, "BitBtn2");
+        });
+        QVERIFY(DropFiles(form.vtFiles->viewport(), {pipe}));
+        QTRY_VERIFY(shown);
+        QCOMPARE(Number("select count(*) from document"), 0);
+        QVERIFY(ListFilesByMask(GetFolderDirName(1), "*").empty());
+        struct stat info {};
+        QVERIFY(::lstat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+    }
+
     // A named pipe among the files, stored encrypted and compressed: it is
     // reported and left alone, and the others are added. The test finishing
     // at all shows that nothing waited for the pipe's writer.
