@@ -16,7 +16,9 @@ enum class NewDocumentStep { Done, StoringFailed, InsertFailed };
 struct NewDocumentOutcome { NewDocumentStep Step; std::string Error; };  // Error: the storing's or the database's text
 // Stores FileName as the body of document Id in Folder (nothing is stored for a link), then runs InsertStatement;
 // a failed insert removes the body again; DeleteSource deletes FileName only once body and row are durable
-// (never for a link). On any failure nothing of the new document remains.
+// (never for a link). On any failure nothing of the new document remains, and nothing of another: an id that a
+// DOCUMENT row holds is refused (InsertFailed) before anything is stored, and again (StoringFailed) should a row
+// take it while the body is written; a body that a row names is never taken back.
 [[nodiscard]] NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, const std::string& FileName,
     bool Encrypted, bool Compressed, bool Link, bool DeleteSource, const std::string& InsertStatement);
 
@@ -25,7 +27,10 @@ struct NewDocumentOutcome { NewDocumentStep Step; std::string Error; };  // Erro
 // keeps history. Answers true when the new content is stored (a link: when its
 // date is updated). On false the file FileName is left for the caller.
 // A version file is complete on the disk before its row is inserted, and the
-// row's DATE_CHANGED changes only once the new body is in place.
+// row's DATE_CHANGED changes only once the new body is in place. A source that
+// is no regular file, or that changes while it is stored, is refused (false)
+// with the previous body, the versions and FileName as they were; a version
+// file that a row names is never written over nor taken back.
 [[nodiscard]] bool UpdateDocument(std::int32_t FolderID, std::int32_t DocID, const std::string& FileName);
 
 // Moves document DocID from Source_Folder, which must be the folder that holds
