@@ -172,7 +172,8 @@ private slots:
         QTRY_VERIFY(shown);
         QTRY_COMPARE(Number("select count(*) from document"), 2);
         QCOMPARE(cab.Env().Ui().Calls("ShowError"),
-                 std::vector<std::string> {"ShowError(Ouch...|Could not add file \"" + pipe + "\" to the cabinet. :-()"});
+                 std::vector<std::string> {"ShowError(Ouch...|Could not add file \"" + pipe +
+                                           "\" to the cabinet. :-()"});
         QCOMPARE(S(Text("select group_concat(name || ':' || encrypted || compressed, ' ') from "
                         "(select * from document order by id)")),
                  QString("first:11 third:11"));

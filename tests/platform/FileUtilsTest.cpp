@@ -72,7 +72,8 @@ TEST(FileUtils, CopyReplacesTheTargetOnlyWithTheWholeOfAnUnchangedRegularFile)
         {dir / "folder", {}, "Unable to open file \"" + (dir / "folder") + "\": it is a directory, not a regular file"},
         {"/dev/zero", {}, "Unable to open file \"/dev/zero\": it is a device, not a regular file"},
         {dir / "src", [&] { WriteTextFile(dir / "src", "cut"); }, "File \"" + (dir / "src") + changed},
-        {dir / "src", [&] { WriteTextFile(dir / "src", "source content and more"); }, "File \"" + (dir / "src") + changed},
+        {dir / "src", [&] { WriteTextFile(dir / "src", "source content and more"); },
+         "File \"" + (dir / "src") + changed},
         {dir / "src",
          [&] {
              WriteTextFile(dir / "other", "source content");

@@ -24,8 +24,9 @@ class AtStep {
 public:
     AtStep(std::string step, std::function<void()> act)
     {
-        SetStepHookForTesting([step = std::move(step), act = std::move(act), done = false](const std::string& s) mutable {
-            if (s == step && !done) {
+        SetStepHookForTesting([step = std::move(step), act = std::move(act),
+                               done = false](const std::string& reached) mutable {
+            if (reached == step && !done) {
                 done = true;
                 act();
             }
@@ -63,8 +64,8 @@ TEST(TakeBacks, AnAddUnderAnIdThatARowHoldsStoresNothing)
         WriteBytes(cab.Outside("second.txt"), ToBytes("the second document"));
         cab.Ui().ClearLog();
 
-        const NewDocumentOutcome outcome =
-            AddDocumentWithRow(3, 1, cab.Outside("second.txt"), packed, packed, false, true, InsertStatement(1, packed, packed));
+        const NewDocumentOutcome outcome = AddDocumentWithRow(3, 1, cab.Outside("second.txt"), packed, packed, false,
+                                                              true, InsertStatement(1, packed, packed));
         EXPECT_EQ(outcome.Step, NewDocumentStep::InsertFailed);
         EXPECT_EQ(outcome.Error, "Another document already has the id 1; nothing was stored. Please try again.");
         EXPECT_EQ(ReadBytes(cab.InFolder(3, "1")), body) << packed;
