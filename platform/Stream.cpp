@@ -38,11 +38,6 @@ StreamError NotRegular(const std::string& path, mode_t mode)
     return StreamError("Unable to open file \"" + path + "\": it is " + KindOf(mode) + ", not a regular file");
 }
 
-std::int64_t Nanoseconds(const struct timespec& time)
-{
-    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
 }  // namespace
 
 std::size_t Stream::ReadUpTo(void* buffer, std::size_t count)
@@ -239,12 +234,6 @@ void MemoryStream::SaveToFile(const std::string& path) const
 
 // ---- FileStream ----
 
-bool FileStream::State::operator==(const State& other) const
-{
-    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
-           changed == other.changed;
-}
-
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
 {
     if (mode == Mode::OpenSource) {
@@ -291,8 +280,7 @@ void FileStream::OpenRegularFile()
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags != -1)
         (void)::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    opened_ = {static_cast<std::uint64_t>(opened.st_dev), static_cast<std::uint64_t>(opened.st_ino),
-               static_cast<std::uint64_t>(opened.st_size), Nanoseconds(opened.st_mtim), Nanoseconds(opened.st_ctim)};
+    opened_ = FileStateFrom(opened);
 }
 
 // Both the open file and the name count: an editor that saves by writing a new
@@ -302,13 +290,8 @@ void FileStream::RequireUnchanged() const
 {
     struct stat current {};
     struct stat named {};
-    const auto state = [](const struct stat& info) {
-        return State {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                      static_cast<std::uint64_t>(info.st_size), Nanoseconds(info.st_mtim),
-                      Nanoseconds(info.st_ctim)};
-    };
-    if (::fstat(fd_, &current) != 0 || ::stat(path_.c_str(), &named) != 0 || !(state(current) == opened_) ||
-        !(state(named) == opened_))
+    if (::fstat(fd_, &current) != 0 || ::stat(path_.c_str(), &named) != 0 || FileStateFrom(current) != opened_ ||
+        FileStateFrom(named) != opened_)
         throw StreamError("File \"" + path_ +
                           "\" changed while it was being read; try again once it is no longer being changed");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteBuffer.h"
+#include "FileState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -160,22 +161,12 @@ public:
     void RequireUnchanged() const;
 
 private:
-    // What of a file's state tells that its content may have changed.
-    struct State {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::uint64_t size = 0;
-        std::int64_t modified = 0;  // nanoseconds
-        std::int64_t changed = 0;   // nanoseconds
-        bool operator==(const State& other) const;
-    };
-
     void OpenRegularFile();
 
     std::string path_;
     int fd_ = -1;
     std::uint64_t position_ = 0;
-    State opened_;
+    FileState opened_;
 };
 
 }  // namespace borvik
