@@ -1,5 +1,6 @@
 #include "store/WatchList.h"
 
+#include "platform/FileState.h"
 #include "platform/LocalTime.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
@@ -109,8 +110,10 @@ WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileNa
 {
     if (!OpenedDocumentExists(FileID, OpenTimestamp))
         return WatchedCheckIn::DocumentGone;
-    return UpdateDocument(GetDocumentFolder(FileID), FileID, FileName) ? WatchedCheckIn::Stored
-                                                                       : WatchedCheckIn::Failed;
+    const std::optional<FileState> before = FileStateOf(FileName);
+    if (UpdateDocument(GetDocumentFolder(FileID), FileID, FileName))
+        return WatchedCheckIn::Stored;
+    return before && before != FileStateOf(FileName) ? WatchedCheckIn::SourceChanged : WatchedCheckIn::Failed;
 }
 
 void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName)

@@ -75,10 +75,12 @@ public:
 // existence to decide.
 [[nodiscard]] bool OpenedDocumentExists(std::int32_t FileID, const std::string& OpenTimestamp);
 
-enum class WatchedCheckIn { Stored, DocumentGone, Failed };
+enum class WatchedCheckIn { Stored, DocumentGone, SourceChanged, Failed };
 // Saves a watched file back into the document it was opened from, and only
 // into that one: DocumentGone, with nothing written, when that document is no
-// longer in the cabinet; Failed when the check-in answered false.
+// longer in the cabinet; SourceChanged when the check-in was refused because the
+// file changed while it was read (an editor still saving it), so it is worth
+// asking about again; Failed when the check-in answered false for another reason.
 [[nodiscard]] WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName,
                                                 const std::string& OpenTimestamp);
 

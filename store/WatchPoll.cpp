@@ -22,6 +22,12 @@ std::string DocumentGoneMessage(const std::string& FileName)
            FileName + "\n\nThe file was kept; the review of watched files offers it again at the next start.";
 }
 
+std::string SourceChangedMessage(const std::string& FileName)
+{
+    return "The file changed again while it was being saved back into the cabinet, so nothing was stored:\n" +
+           FileName + "\n\nThe file was kept; Borvik asks about it again once it has changed.";
+}
+
 bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocuments)
 {
     std::size_t i = 0;
@@ -42,6 +48,13 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
             }
             if (outcome == WatchedCheckIn::DocumentGone)
                 ShowError("Aaargh!", DocumentGoneMessage(entry.FFileName));
+            if (outcome == WatchedCheckIn::SourceChanged) {
+                // Still being saved: nothing was stored, and the entry keeps its
+                // recorded time so that the next poll asks about the file again.
+                ShowError("Aaargh!", SourceChangedMessage(entry.FFileName));
+                ++i;
+                continue;
+            }
         }
         if (answer == UserInterface::Answer::Ignore || outcome == WatchedCheckIn::DocumentGone) {
             // Its row and file stay for the review at the next start.

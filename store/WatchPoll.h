@@ -13,6 +13,8 @@ namespace borvik {
 
 // What the user is told when a file's document was removed after it was opened.
 [[nodiscard]] std::string DocumentGoneMessage(const std::string& FileName);
+// The box after Yes for a file that changed again while it was being stored.
+[[nodiscard]] std::string SourceChangedMessage(const std::string& FileName);
 
 // One poll of the watch list: every entry whose file has changed is asked
 // about in turn ("File Changed!": Yes stores it, No discards it, Ignore stops

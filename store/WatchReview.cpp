@@ -91,6 +91,7 @@ RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList
     list.Clear();
     RefusedUpdates refused;
     for (const TWatchedRow& row : rows) {
+        bool decided = row.Save || row.Discard;
         if (row.Save) {
             // Not stored: offered again at the next review.
             switch (CheckInWatchedFile(row.FileID, row.FileName, row.OpenTimestamp)) {
@@ -102,9 +103,14 @@ RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList
             case WatchedCheckIn::Failed:
                 refused.Failed.push_back(row.FileName);
                 continue;
+            case WatchedCheckIn::SourceChanged:
+                // Still being saved: watched again as undecided, so a poll asks about it.
+                refused.Changed.push_back(row.FileName);
+                decided = false;
+                break;
             }
         }
-        if (row.Save || row.Discard) {
+        if (decided) {
             // The rows go before the file they name.
             RemoveWatchListRows(row.FileID, row.FileName);
             if (MayDeleteWatchedFile(row.FileID, row.Link))
@@ -135,6 +141,14 @@ std::string FailedReviewMessage(const RefusedUpdates& refused)
         text += "The documents these files were opened from are no longer in the cabinet, so their changes cannot "
                 "be saved back. The files were kept and will be offered again at the next review:";
         for (const std::string& path : refused.DocumentGone)
+            text += "\n" + path;
+    }
+    if (!refused.Changed.empty()) {
+        if (!text.empty())
+            text += "\n\n";
+        text += "These files changed again while they were being saved back, so nothing was stored. They were kept "
+                "and are watched again:";
+        for (const std::string& path : refused.Changed)
             text += "\n" + path;
     }
     return text;

@@ -44,7 +44,8 @@ void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode);
 struct RefusedUpdates {
     std::vector<std::string> Failed;        // the check-in answered false
     std::vector<std::string> DocumentGone;  // the document opened is no longer in the cabinet
-    [[nodiscard]] bool Empty() const { return Failed.empty() && DocumentGone.empty(); }
+    std::vector<std::string> Changed;       // changed while it was read: watched again, not stored
+    [[nodiscard]] bool Empty() const { return Failed.empty() && DocumentGone.empty() && Changed.empty(); }
 };
 
 // Applies the decisions after the review: the in-memory list is emptied, then

@@ -362,8 +362,8 @@ TEST(PollWatchList, AFailedCheckInKeepsTheCopyItsRowAndEntryAndStopsThePoll)
 }
 
 // The editor saves again while the poll stores its previous save: what was
-// read is neither save for sure, so nothing is stored, and the copy with the
-// latest save is kept and asked about again.
+// read is neither save for sure, so nothing is stored, the user is told why,
+// polling goes on, and the copy with the latest save is asked about again.
 TEST(PollWatchList, ACopySavedAgainWhileItIsStoredIsKeptAndAskedAboutAgain)
 {
     WatchCabinet wc;
@@ -382,11 +382,11 @@ TEST(PollWatchList, ACopySavedAgainWhileItIsStoredIsKeptAndAskedAboutAgain)
         ASSERT_TRUE(SetFileModificationTime(copy, kEdited + 60));
     });
     wc.Ui().AnswerQuestion(Answer::Yes);
-    EXPECT_FALSE(PollWatchList(list, {}));
+    EXPECT_TRUE(PollWatchList(list, {}));
     wc.Ui().ObserveCalls({});
     ASSERT_TRUE(savedAgain);
-    EXPECT_EQ(wc.Ui().Calls("ShowError").back(),
-              "ShowError(Aaargh!|Error copying changed document back to the cabinet. Is the file locked?)");
+    EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 1u);  // asked once in this poll, not again at once
+    EXPECT_EQ(wc.Ui().Calls("ShowError").back(), "ShowError(Aaargh!|" + SourceChangedMessage(copy) + ")");
     EXPECT_EQ(ReadBytes(copy), ToBytes("the second save, a little longer"));
     EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
     EXPECT_EQ(list.Count(), 1);
@@ -547,6 +547,43 @@ TEST(WatchReview, ApplyActsOnEachDecisionAndOnlyOnThatCopy)
     EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
     EXPECT_EQ(list.WatchedFiles[0].FOriginalTimestamp, undecidedOriginal);
     EXPECT_TRUE(list.HasChanged(0));  // the next poll asks about it
+}
+
+// A copy saved again while the review's Apply stores it: nothing is stored, its
+// row stays, and it is watched again with its original time, so that the first
+// poll after the review asks about the latest save.
+TEST(WatchReview, ACopySavedAgainDuringApplyIsWatchedAgainNotStored)
+{
+    WatchCabinet wc;
+    TWatchList opened;
+    const std::int32_t id = wc.AddKept();
+    const std::string copy = wc.Open(opened, id);
+    Edit(copy, "the first save");
+    std::vector<TWatchedRow> rows = ReadWatchedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(rows[0].Save);
+    wc.Ui().ObserveCalls([&](const std::string& line) {
+        if (line.rfind("ShowProgress(", 0) != 0 || ReadBytes(copy) != ToBytes("the first save"))
+            return;
+        WriteBytes(copy + ".saving", ToBytes("the second save"));
+        ASSERT_TRUE(RenameFile(copy + ".saving", copy));
+        ASSERT_TRUE(SetFileModificationTime(copy, kEdited + 60));
+    });
+    TWatchList list;
+    const RefusedUpdates refused = ApplyWatchedRows(rows, list);
+    wc.Ui().ObserveCalls({});
+
+    EXPECT_EQ(refused.Changed, std::vector<std::string> {copy});
+    EXPECT_TRUE(refused.Failed.empty());
+    EXPECT_NE(FailedReviewMessage(refused).find(copy), std::string::npos);
+    EXPECT_EQ(Content(id), "first content");
+    EXPECT_EQ(ReadBytes(copy), ToBytes("the second save"));
+    EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_TRUE(list.HasChanged(0));
+    wc.Ui().AnswerQuestion(Answer::Yes);
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_EQ(Content(id), "the second save");
 }
 
 TEST(DocumentIds, AnIdThatAWatchRowNamesIsNotGivenAgain)
