@@ -4,6 +4,7 @@
 #include "frontend/DialogDrivers.h"
 #include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
+#include "frontend/OperationGate.h"
 #include "platform/FileUtils.h"
 #include "store/AddedFileNames.h"
 #include "store/DocumentOperations.h"
@@ -82,6 +83,7 @@ void AddSeveralFiles(TMainForm& form, const FolderRecord& folder, const std::vec
     const std::optional<AddMultipleOptions> options =
         AskAddMultipleFiles(paths, folder.FCompress, folder.FEncrypt, folder.FHistory);
     if (options) {
+        OperationScope operation;
         for (const std::string& path : paths) {
             const std::int32_t id = AddDocument(folder.FID, naming(path), path, 0, options->Encrypt,
                                                 options->Compress, options->History, options->Link);
@@ -153,12 +155,15 @@ void TMainForm::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     // The dialogs run once the drop is over, so that the program the files
-    // came from is not kept waiting for them. The window comes forward first:
-    // the user goes on here, and here is where the focus returns after them.
+    // came from is not kept waiting for them, and never inside an operation
+    // that began meanwhile. The window comes forward first: the user goes on
+    // here, and here is where the focus returns after them.
     QTimer::singleShot(0, this, [this, paths] {
-        raise();
-        activateWindow();
-        Guarded([&] { FormDropFiles(paths); });
+        WhenNoOperation(this, [this, paths] {
+            raise();
+            activateWindow();
+            Guarded([&] { FormDropFiles(paths); });
+        });
     });
 }
 

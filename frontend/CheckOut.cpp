@@ -1,4 +1,5 @@
 #include "frontend/MainForm.h"
+#include "frontend/OperationGate.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
@@ -16,6 +17,7 @@ namespace borvik {
 
 void TMainForm::CheckOutFile(std::int32_t ID, std::int32_t Level)
 {
+    OperationScope operation;
     std::string path;
     if (Level == 0 && FileIsLink(ID)) {
         path = GetStringField(Shared().Connection, "select original_name from document where id=" + std::to_string(ID));

@@ -1,6 +1,7 @@
 #include "frontend/MainForm.h"
 
 #include "frontend/HandlerGuard.h"
+#include "frontend/OperationGate.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -65,8 +66,9 @@ void TMainForm::FormActivate()
 
 bool TMainForm::FormCloseQuery()
 {
-    // No question at exit.
-    return true;
+    // No question at exit; but the shut-down never runs inside an operation
+    // that has let events run: the window stays.
+    return !OperationRunning();
 }
 
 void TMainForm::Timer1Timer()

@@ -2,6 +2,7 @@
 
 #include "frontend/ConfigForm.h"
 #include "frontend/DialogLook.h"
+#include "frontend/OperationGate.h"
 #include "frontend/ProgressForm.h"
 #include "store/SharedState.h"
 
@@ -101,6 +102,9 @@ void QtUserInterface::HideProgress()
 
 void QtUserInterface::ProcessEvents()
 {
+    // The store lets events run so that its windows get drawn, never so that
+    // a click or a poll starts something inside its operation.
+    OperationScope operation;
     QApplication::processEvents();
 }
 

@@ -1,4 +1,5 @@
 #include "frontend/MainForm.h"
+#include "frontend/OperationGate.h"
 #include "frontend/SaveOrDiscardForm.h"
 #include "store/Messages.h"
 #include "store/WatchPoll.h"
@@ -33,8 +34,12 @@ void TMainForm::CheckChangedFiles()
 {
     if (!WatchList || WatchList->Count() == 0)
         return;
+    // Never inside another operation: the poll runs at a later tick.
+    if (OperationRunning())
+        return;
     // Off while the questions are open, so that no second poll starts inside this one.
     Timer1->stop();
+    OperationScope operation;
     const std::shared_ptr<TWatchList> list = WatchList;
     // A failed check-in has been reported; polling stays off until the next review.
     if (!PollWatchList(*list, [this] { ReloadDocuments(); }))
@@ -44,6 +49,8 @@ void TMainForm::CheckChangedFiles()
 
 void TMainForm::CheckWatchedFiles()
 {
+    if (OperationRunning())
+        return;
     Timer1->stop();
     TimerOnAtEnd timerOn(*Timer1);
     TSaveOrDiscardForm form;
@@ -52,8 +59,12 @@ void TMainForm::CheckWatchedFiles()
     const std::shared_ptr<TWatchList> list = WatchList;
     if (!list)
         return;
-    const RefusedUpdates refused = ApplyWatchedRows(form.Rows(), *list);
-    ReloadDocuments();
+    RefusedUpdates refused;
+    {
+        OperationScope operation;
+        refused = ApplyWatchedRows(form.Rows(), *list);
+        ReloadDocuments();
+    }
     if (!refused.Empty())
         ShowError("Aaargh!", FailedReviewMessage(refused));
 }

@@ -1,0 +1,198 @@
+#include "frontend/OperationGate.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace borvik {
+
+namespace {
+
+// The windows that were up when a scope began.
+struct ShutOut {
+    std::vector<QPointer<QWidget>> widgets;
+    std::vector<QPointer<QWindow>> windows;
+};
+
+struct Deferred {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+
+struct GateState {
+    std::vector<ShutOut> scopes;  // innermost last
+    std::vector<Deferred> deferred;
+};
+
+GateState& State()
+{
+    static GateState state;
+    return state;
+}
+
+ShutOut WindowsUpNow()
+{
+    ShutOut now;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        now.widgets.emplace_back(top);
+        if (QWindow* handle = top->windowHandle())
+            now.windows.emplace_back(handle);
+    }
+    return now;
+}
+
+template <typename T>
+bool Holds(const std::vector<QPointer<T>>& list, const T* item)
+{
+    return std::any_of(list.begin(), list.end(), [item](const QPointer<T>& entry) { return entry == item; });
+}
+
+// Whether input for `receiver` may be handled while `scope` is innermost: only
+// when it lies in a window that came up after the scope began. Input for an
+// object in no window at all (an action of the main window's) stays out too.
+bool TakesInput(const ShutOut& scope, QObject* receiver)
+{
+    for (QObject* o = receiver; o; o = o->parent()) {
+        if (o->isWidgetType())
+            return !Holds(scope.widgets, static_cast<QWidget*>(o)->window());
+        if (o->isWindowType()) {
+            QWindow* top = static_cast<QWindow*>(o);
+            while (top->parent())
+                top = top->parent();
+            return !Holds(scope.windows, top);
+        }
+    }
+    return false;
+}
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class InputFence : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        const GateState& state = State();
+        if (state.scopes.empty() || !IsUserInput(event->type()))
+            return false;
+        if (TakesInput(state.scopes.back(), receiver))
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as an ordinary key, which is then dropped: no shortcut fires.
+            event->accept();
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            // Refused: the dragged files stay where they are.
+            event->ignore();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+};
+
+void InstallFence()
+{
+    static QPointer<InputFence> fence;
+    if (fence || !qApp)
+        return;
+    fence = new InputFence(qApp);
+    qApp->installEventFilter(fence);
+}
+
+void RunDeferredLater()
+{
+    std::vector<Deferred> waiting = std::move(State().deferred);
+    State().deferred.clear();
+    for (Deferred& item : waiting) {
+        if (!item.context)
+            continue;
+        QObject* context = item.context;
+        // Asked again when it runs: another operation may have begun by then.
+        QTimer::singleShot(0, context, [context, work = std::move(item.work)] { WhenNoOperation(context, work); });
+    }
+}
+
+}  // namespace
+
+OperationScope::OperationScope()
+{
+    InstallFence();
+    State().scopes.push_back(WindowsUpNow());
+}
+
+OperationScope::~OperationScope()
+{
+    GateState& state = State();
+    state.scopes.pop_back();
+    if (state.scopes.empty() && !state.deferred.empty()) {
+        try {
+            RunDeferredLater();
+        } catch (...) {
+            // Out of memory: the waiting drop is dropped rather than the program.
+        }
+    }
+}
+
+bool OperationRunning()
+{
+    return !State().scopes.empty();
+}
+
+void WhenNoOperation(QObject* context, std::function<void()> work)
+{
+    if (!context || !work)
+        return;
+    if (!OperationRunning()) {
+        work();
+        return;
+    }
+    State().deferred.push_back({context, std::move(work)});
+}
+
+}  // namespace borvik

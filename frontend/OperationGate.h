@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace borvik {
+
+// One store operation at a time. A store operation lets waiting events run
+// while it works (the progress window is drawn that way) and while it asks
+// its questions; a click, key or drop handled then would start a second
+// operation inside the first one, and the two would take the same new id or
+// check the same copy in twice.
+//
+// A handler holds an OperationScope while its operation runs. The windows that
+// were up when the scope began then take no input: presses, keys, the wheel,
+// context menus, drags and drops aimed at them are dropped. (Close requests
+// pass, since a dialog's own accept() arrives as one too; the main window
+// refuses to close while an operation runs.) Windows that come up later (the operation's own
+// questions and error boxes, the progress window) take input as usual, so the
+// operation can still ask. Painting and timers go on; the poll and the review
+// ask OperationRunning() and wait for a later tick. Scopes may nest: the
+// innermost one decides which windows are shut out.
+class OperationScope {
+public:
+    OperationScope();
+    ~OperationScope();
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+};
+
+// Whether a store operation is under way.
+[[nodiscard]] bool OperationRunning();
+
+// Runs `work` at once when no operation is under way; otherwise once the last
+// one has ended, from the event loop. Nothing runs when `context` is gone by then.
+void WhenNoOperation(QObject* context, std::function<void()> work);
+
+}  // namespace borvik

@@ -1,0 +1,371 @@
+// One store operation at a time: a click, drop or poll that arrives while a
+// document is being stored waits or is dropped, and never runs inside it.
+//
+// The input is queued the way a real user's arrives, through the window
+// system, at the moment the store lets waiting events run (the progress
+// window's event processing), so that the store's own event processing is what
+// would handle it.
+
+#include "frontend/AddMultipleFilesForm.h"
+#include "frontend/DocumentForm.h"
+#include "frontend/DocumentListView.h"
+#include "frontend/OperationGate.h"
+#include "frontend/QtUserInterface.h"
+#include "frontend/SaveOrDiscardForm.h"
+#include "platform/FileUtils.h"
+#include "platform/LocalTime.h"
+#include "store/CabinetPaths.h"
+#include "store/Database.h"
+#include "store/DocumentFiles.h"
+#include "store/DocumentOperations.h"
+#include "store/SharedState.h"
+#include "store/StepHook.h"
+#include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/MenuDriving.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <map>
+
+using namespace borvik;
+using namespace borvik::test;
+using Answer = UserInterface::Answer;
+
+namespace {
+
+using Async = QWindowSystemInterface::AsynchronousDelivery;
+
+// A left click on the middle of `target`, queued in the window system's event
+// queue: it is handled whenever the program next lets events run.
+void QueueClick(QWidget* target)
+{
+    QWidget* top = target->window();
+    QWindow* window = top->windowHandle();
+    const QPointF local = target->mapTo(top, target->rect().center());
+    const QPointF global = top->mapToGlobal(local);
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonRelease);
+}
+
+// Files from the desktop dropped on the middle of `target`, posted so that
+// they arrive, as the window system's drag messages do, when the program next
+// lets events run.
+void QueueDrop(QWidget* target, const std::vector<std::string>& paths)
+{
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls << QUrl::fromLocalFile(S(path));
+    QPointer<QWidget> guard(target);
+    QMetaObject::invokeMethod(
+        qApp,
+        [guard, urls] {
+            if (!guard)
+                return;
+            QWidget* top = guard->window();
+            const QPoint at = guard->mapTo(top, guard->rect().center());
+            QMimeData data;
+            data.setUrls(urls);
+            const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+            (void)QWindowSystemInterface::handleDrag(top->windowHandle(), &data, at, offered, Qt::LeftButton, {});
+            (void)QWindowSystemInterface::handleDrop(top->windowHandle(), &data, at, offered, Qt::LeftButton, {});
+        },
+        Qt::QueuedConnection);
+}
+
+// While the store works: the first time it lets events run, `arrive` queues
+// the user's input; every time, the waiting events then run, as the progress
+// window has them run.
+void WhileStoring(CabinetWindow& cab, std::function<void()> arrive)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(arrive));
+    cab.Env().Ui().ObserveCalls([pending](const std::string& line) {
+        if (line != "ProcessEvents()")
+            return;
+        if (*pending) {
+            (*pending)();
+            *pending = nullptr;
+        }
+        QApplication::processEvents();
+    });
+}
+
+// Answers every modal window of kind W that comes up while it lives; counts them.
+template <typename W>
+class AnswerEach {
+public:
+    explicit AnswerEach(std::function<void(W&)> act)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this, act] {
+            if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
+                if (window != last_) {
+                    last_ = window;
+                    ++count_;
+                    act(*window);
+                }
+            }
+        });
+        poll_.start(0);
+    }
+    int Count() const { return count_; }
+
+private:
+    QTimer poll_;
+    QPointer<W> last_;
+    int count_ = 0;
+};
+
+// What the user gets back from document `id`.
+std::string ReadBack(std::int32_t id)
+{
+    const std::string copy = GetTempFile(id, 0);
+    const std::string content = ReadTextFile(copy);
+    (void)DeleteFileIfExists(copy);
+    return content;
+}
+
+// Every row names a complete body: each document reads back as its source
+// held it (`contents`: source path to content).
+void CheckEveryRowComplete(const std::map<std::string, std::string>& contents)
+{
+    TKXSQLQuery query(Shared().Connection, "select id, original_name from document order by id", "rows");
+    query.Open();
+    for (; !query.Eof(); query.Next()) {
+        const std::int32_t id = query.Field(0).AsInteger();
+        const std::string source = query.Field(1).AsString();
+        QVERIFY2(contents.count(source) == 1, source.c_str());
+        QVERIFY2(PathExists(GetCabinetFileName(id, 0)), ("no body for document " + std::to_string(id)).c_str());
+        QCOMPARE(S(ReadBack(id)), S(contents.at(source)));
+    }
+}
+
+bool IsStored(const std::string& source)
+{
+    return Number("select count(*) from document where original_name='" + SafeString(source) + "'") > 0;
+}
+
+}  // namespace
+
+class OneOperationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        SetStepHookForTesting({});
+    }
+
+    // The fence itself: windows up when the operation began take no input,
+    // windows it opens do, and afterwards everything does again.
+    void InputWaitsOnlyForTheWindowsUpWhenTheOperationBegan()
+    {
+        QPushButton before("before");
+        before.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&before));
+        int beforeClicks = 0;
+        connect(&before, &QPushButton::clicked, [&] { ++beforeClicks; });
+        int deferred = 0;  // work held back until no operation runs
+
+        QueueClick(&before);
+        QApplication::processEvents();
+        QCOMPARE(beforeClicks, 1);  // the queued click itself arrives
+
+        {
+            OperationScope operation;
+            QVERIFY(OperationRunning());
+            QPushButton question("question");  // the operation's own window
+            question.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&question));
+            int questionClicks = 0;
+            connect(&question, &QPushButton::clicked, [&] { ++questionClicks; });
+            QueueClick(&before);
+            QueueClick(&question);
+            QApplication::processEvents();
+            QCOMPARE(beforeClicks, 1);
+            QCOMPARE(questionClicks, 1);
+
+            WhenNoOperation(&before, [&] { ++deferred; });
+            {
+                OperationScope inner;  // the question is up now: it waits too
+                QueueClick(&question);
+                QApplication::processEvents();
+                QCOMPARE(questionClicks, 1);
+            }
+            QCOMPARE(deferred, 0);
+            QueueClick(&question);
+            QApplication::processEvents();
+            QCOMPARE(questionClicks, 2);
+            QCOMPARE(deferred, 0);
+        }
+        QVERIFY(!OperationRunning());
+        QueueClick(&before);
+        QApplication::processEvents();
+        QCOMPARE(beforeClicks, 2);
+        QTRY_COMPARE(deferred, 1);
+    }
+
+    // The store's own event processing lets no click in, and no poll, even
+    // where no handler has said that an operation runs.
+    void TheProgramsEventProcessingLetsNoInputIn()
+    {
+        QtUserInterface ui;
+        QPushButton button("button");
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        int clicks = 0;
+        bool runningInside = false;
+        connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+        QTimer::singleShot(0, [&] { runningInside = OperationRunning(); });
+        QueueClick(&button);
+        ui.ShowProgress("Please wait, encrypting file...");
+        ui.ProcessEvents();
+        ui.HideProgress();
+        QCOMPARE(clicks, 0);
+        QVERIFY(runningInside);
+    }
+
+    void SecondSaveWhileAnEncryptedDocumentIsStored_data()
+    {
+        QTest::addColumn<bool>("deleteSource");
+        QTest::newRow("source kept") << false;
+        QTest::newRow("source deleted") << true;
+    }
+
+    void SecondSaveWhileAnEncryptedDocumentIsStored()
+    {
+        QFETCH(bool, deleteSource);
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set encrypt=1 where id=1");
+        form.LoadTree();
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string source = cab.Source("contract.txt", "the signed contract");
+        // Enough answers for a second save too, should one run.
+        cab.Env().Ui().AnswerConfirm(true);
+        cab.Env().Ui().AnswerConfirm(true);
+
+        WhileShown<TDocumentForm>([&](TDocumentForm& d) {
+            d.eOriginalFile->setText(S(source));
+            d.ParseFileData();
+            QVERIFY(d.cbEncrypt->isChecked());
+            d.cbDeleteOriginal->setChecked(deleteSource);
+            WhileStoring(cab, [&d] { QueueClick(d.BitBtn1); });
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        });
+        form.AddNewDocument();
+        cab.Env().Ui().ObserveCalls({});
+
+        QCOMPARE(Number("select count(*) from document"), 1);
+        CheckEveryRowComplete({{source, "the signed contract"}});
+        QCOMPARE(PathExists(source), !deleteSource);
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        QCOMPARE(cab.Env().Ui().Calls("Confirm").size(), std::size_t {deleteSource ? 1u : 0u});
+        QCOMPARE(ListedNames(form), QStringList {"contract"});
+    }
+
+    void DropWhileSeveralEncryptedFilesAreAdded()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set encrypt=1 where id=1");
+        form.LoadTree();
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string a = cab.Source("a.txt", "first file", "drop");
+        const std::string b = cab.Source("b.txt", "second file", "drop");
+        const std::string late = cab.Source("late.txt", "dropped while adding", "later");
+        const std::map<std::string, std::string> contents = {
+            {a, "first file"}, {b, "second file"}, {late, "dropped while adding"}};
+        // Should the drop's dialog come up inside the add, it is saved, deleting its source.
+        AnswerEach<TDocumentForm> dropDialogs([](TDocumentForm& d) {
+            d.cbDeleteOriginal->setChecked(true);
+            ClickButton(d, "BitBtn1");
+        });
+        for (int i = 0; i < 3; ++i)
+            cab.Env().Ui().AnswerConfirm(true);
+
+        WhileShown<TAddMultipleFilesForm>([&](TAddMultipleFilesForm& d) {
+            QVERIFY(d.cbEncrypt->isChecked());
+            d.cbDeleteOriginal->setChecked(true);
+            WhileStoring(cab, [&form, late] { QueueDrop(form.vtFiles->viewport(), {late}); });
+            ClickButton(d, "BitBtn1");
+        });
+        form.FormDropFiles({a, b});
+        cab.Env().Ui().ObserveCalls({});
+        QTest::qWait(20);  // a drop handled afterwards would run now
+
+        CheckEveryRowComplete(contents);
+        for (const auto& [path, content] : contents)
+            QVERIFY2(PathExists(path) || IsStored(path), path.c_str());
+        QVERIFY(IsStored(a) && IsStored(b));
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        // The drop was not handled inside the add (it was dropped).
+        QCOMPARE(dropDialogs.Count(), 0);
+    }
+
+    void WatchListButtonWhileThePollChecksAChangeIn()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::string source = cab.Source("notes.txt", "first content");
+        const std::int32_t id = AddDocument(1, "notes", source, 0, true, true, true, false);
+        QVERIFY(id > 0);
+        QVERIFY(form.SelectFolderByID(1));
+        form.CheckOutFile(id, 0);
+        const std::string copy = form.WatchList->WatchedFiles.back().FFileName;
+        WriteTextFile(copy, "second content");
+        SetFileModificationTime(copy, 1710000000);
+
+        AnswerEach<TSaveOrDiscardForm> reviews([](TSaveOrDiscardForm& d) {
+            d.ToggleAll(1);
+            ClickButton(d, "BitBtn1");
+        });
+        std::vector<bool> timerDuringCheckIn;
+        SetStepHookForTesting([&](const std::string&) { timerDuringCheckIn.push_back(form.Timer1->isActive()); });
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        WhileStoring(cab, [&form] { QueueClick(form.btnWatchList); });
+        form.Timer1Timer();
+        cab.Env().Ui().ObserveCalls({});
+        SetStepHookForTesting({});
+        QTest::qWait(20);
+
+        QCOMPARE(Number("select count(*) from document_history where doc_id=" + std::to_string(id)), 1);
+        QCOMPARE(S(ReadBack(id)), QString("second content"));
+        QVERIFY(!timerDuringCheckIn.empty());
+        QVERIFY(std::none_of(timerDuringCheckIn.begin(), timerDuringCheckIn.end(), [](bool on) { return on; }));
+        QVERIFY(form.Timer1->isActive());
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        QCOMPARE(Number("select count(*) from watchlist"), 0);
+        QCOMPARE(form.WatchList->Count(), 0);
+        QVERIFY(!PathExists(copy));
+        // The click was not handled inside the poll (it was dropped).
+        QCOMPARE(reviews.Count(), 0);
+    }
+
+    // The window system's close request while an operation runs leaves the
+    // program running; the shut-down never runs inside the operation.
+    void ClosingTheMainWindowWaitsForTheOperation()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        {
+            OperationScope operation;
+            (void)QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                form.windowHandle());
+            QVERIFY(form.isVisible());
+            QVERIFY(form.WatchList);  // the shut-down did not run
+        }
+        QVERIFY(form.Timer1->isActive());
+    }
+};
+
+BORVIK_FRONTEND_SUITE(OneOperationTest);
+
+#include "OneOperationTest.moc"
