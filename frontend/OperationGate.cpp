@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -17,8 +16,7 @@ namespace {
 
 // The windows that were up when a scope began.
 struct ShutOut {
-    std::vector<QPointer<QWidget>> widgets;
-    std::vector<QPointer<QWindow>> windows;
+    std::vector<QPointer<QWidget>> windows;
 };
 
 struct Deferred {
@@ -40,37 +38,32 @@ GateState& State()
 ShutOut WindowsUpNow()
 {
     ShutOut now;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        now.widgets.emplace_back(top);
-        if (QWindow* handle = top->windowHandle())
-            now.windows.emplace_back(handle);
-    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            now.windows.emplace_back(top);
     return now;
 }
 
-template <typename T>
-bool Holds(const std::vector<QPointer<T>>& list, const T* item)
+bool Holds(const ShutOut& scope, const QWidget* window)
 {
-    return std::any_of(list.begin(), list.end(), [item](const QPointer<T>& entry) { return entry == item; });
+    return std::any_of(scope.windows.begin(), scope.windows.end(),
+                       [window](const QPointer<QWidget>& entry) { return entry == window; });
 }
 
 // Whether input for `receiver` may be handled while `scope` is innermost: only
-// when it lies in a window that came up after the scope began. Input for an
-// object in no window at all (an action of the main window's) stays out too.
+// when it lies in a window that came up after the scope began. An action or
+// shortcut is judged by the widget it belongs to; input for an object in no
+// widget at all stays out. The window system's own window objects pass their
+// input on to the widgets, which are judged then: that way the window keeps
+// track of which widget a press went to, and the press's release goes there
+// too instead of to a later press.
 bool TakesInput(const ShutOut& scope, QObject* receiver)
 {
-    for (QObject* o = receiver; o; o = o->parent()) {
+    if (receiver->isWindowType())
+        return true;
+    for (QObject* o = receiver; o; o = o->parent())
         if (o->isWidgetType())
-            return !Holds(scope.widgets, static_cast<QWidget*>(o)->window());
-        if (o->isWindowType()) {
-            QWindow* top = static_cast<QWindow*>(o);
-            while (top->parent())
-                top = top->parent();
-            return !Holds(scope.windows, top);
-        }
-    }
+            return !Holds(scope, static_cast<QWidget*>(o)->window());
     return false;
 }
 

@@ -212,6 +212,41 @@ private slots:
         QTRY_COMPARE(deferred, 1);
     }
 
+    // The button held down when the operation began is not clicked by its
+    // release, and the next click afterwards goes where the user clicks.
+    void ReleaseDuringTheOperationClicksNothing()
+    {
+        QWidget window;
+        auto* held = new QPushButton("held", &window);
+        auto* other = new QPushButton("other", &window);
+        other->move(0, 60);
+        window.resize(200, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int heldClicks = 0;
+        int otherClicks = 0;
+        connect(held, &QPushButton::clicked, [&] { ++heldClicks; });
+        connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+
+        QWindow* handle = window.windowHandle();
+        const QPointF at = held->geometry().center();
+        QWindowSystemInterface::handleMouseEvent<Async>(handle, at, window.mapToGlobal(at), Qt::LeftButton,
+                                                        Qt::LeftButton, QEvent::MouseButtonPress);
+        QApplication::processEvents();
+        QVERIFY(held->isDown());
+        {
+            OperationScope operation;
+            QWindowSystemInterface::handleMouseEvent<Async>(handle, at, window.mapToGlobal(at), Qt::NoButton,
+                                                            Qt::LeftButton, QEvent::MouseButtonRelease);
+            QApplication::processEvents();
+        }
+        QCOMPARE(heldClicks, 0);
+        QueueClick(other);
+        QApplication::processEvents();
+        QCOMPARE(otherClicks, 1);
+        QCOMPARE(heldClicks, 0);
+    }
+
     // The store's own event processing lets no click in, and no poll, even
     // where no handler has said that an operation runs.
     void TheProgramsEventProcessingLetsNoInputIn()
