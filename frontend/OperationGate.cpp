@@ -53,10 +53,9 @@ bool Holds(const ShutOut& scope, const QWidget* window)
 // Whether input for `receiver` may be handled while `scope` is innermost: only
 // when it lies in a window that came up after the scope began. An action or
 // shortcut is judged by the widget it belongs to; input for an object in no
-// widget at all stays out. The window system's own window objects pass their
-// input on to the widgets, which are judged then: that way the window keeps
-// track of which widget a press went to, and the press's release goes there
-// too instead of to a later press.
+// widget at all stays out. The window system's window objects hand their
+// input on to the widgets, which are judged then, so that the window's own
+// record of which widget holds the mouse stays right.
 bool TakesInput(const ShutOut& scope, QObject* receiver)
 {
     if (receiver->isWindowType())

@@ -33,6 +33,7 @@
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace borvik;
