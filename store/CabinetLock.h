@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/DirectoryLock.h"
+
+#include <optional>
+#include <string>
+
+namespace borvik {
+
+// Two programs in one cabinet take the same new ids and delete each other's
+// files, so a run holds its cabinet directory from before its first write to
+// its end. The system drops the hold when the program ends, however it ends.
+//
+// Takes the hold on `FilesDir`, which must exist, and answers it for the run
+// to keep. When another program holds the cabinet: says so on standard error
+// and to the user, naming the cabinet, and answers nothing; the caller then
+// ends without writing anything. A file system that offers no locks (some
+// network shares) cannot keep a second program out; the run goes on with a
+// hold that holds nothing, rather than shutting the user out of the cabinet.
+[[nodiscard]] std::optional<DirectoryLock> LockCabinet(const std::string& FilesDir);
+
+// The text the user is shown when the cabinet is in use.
+[[nodiscard]] std::string CabinetInUseMessage(const std::string& FilesDir);
+
+}  // namespace borvik
