@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DirectoryLock.h"
 #include "store/DocumentRows.h"
 #include "store/FolderTree.h"
 #include "store/WatchList.h"
@@ -254,6 +255,10 @@ private:
     void RequestTerminate();
     // False when the configured database is missing and the user will not have a new one made.
     [[nodiscard]] bool CabinetFoundOrWanted();
+    // Keeps a second program out of the cabinet directory (which must exist)
+    // for the rest of the run. False, after the user has been told, when
+    // another program works in it already; true at once when it is held.
+    [[nodiscard]] bool HoldCabinet();
 
     void DropFolder(const QPoint& at);
     void DropDocuments(const QPoint& at);
@@ -269,6 +274,8 @@ private:
     bool locationChosenNow_ = false;
     // The configured database was missing and the user asked for a new cabinet there.
     bool cabinetMadeAgain_ = false;
+    // The run's hold on its cabinet, released with the window or by the system when the program dies.
+    std::optional<DirectoryLock> cabinetLock_;
 };
 
 // The one main window of the run, reached by every other part of the program.

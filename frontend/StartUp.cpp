@@ -3,6 +3,7 @@
 #include "frontend/MainForm.h"
 #include "frontend/WindowPlacement.h"
 #include "platform/FileUtils.h"
+#include "store/CabinetLock.h"
 #include "store/ConfigFile.h"
 #include "store/Database.h"
 #include "store/DocumentOperations.h"
@@ -63,6 +64,14 @@ void TMainForm::FormCreate()
             return;
         }
         locationChosenNow_ = true;
+        // Held before the settings name it: another first start that chose the
+        // same location meanwhile must not have its settings written over.
+        (void)ForceDirectories(run.FilesDir);
+        if (!HoldCabinet()) {
+            CONTINUE = false;
+            RequestTerminate();
+            return;
+        }
         run.BorvikConfigFile->SetValue("Main", "DataPath", run.FilesDir);
         run.BorvikConfigFile->SetValue("Main", "DBName", run.DBName);
         run.BorvikConfigFile->SetValue("Preferences", "TimerDelay", EncryptString(kPasswordOffMarker));
@@ -86,6 +95,16 @@ bool TMainForm::Configure()
     TBorvikConfigFile& config = *run.BorvikConfigFile;
     run.FilesDir = config.GetString("Main", "DataPath", "");
     run.DBName = config.GetString("Main", "DBName", "");
+
+    // Held before the password is asked: a second start on a cabinet in use
+    // must not ask for a password it cannot use. A cabinet directory that is
+    // still to be made is held as soon as it is made, below; until then
+    // nothing is written.
+    if (DirectoryExists(run.FilesDir) && !HoldCabinet()) {
+        CONTINUE = false;
+        RequestTerminate();
+        return false;
+    }
 
     const std::string passwordSwitch = DecipheredSwitch();
     if (passwordSwitch != kPasswordOnMarker && passwordSwitch != kPasswordOffMarker) {
@@ -114,6 +133,11 @@ bool TMainForm::Configure()
     // Made only now, so that a start that stops before the cabinet writes nothing.
     if (!DirectoryExists(run.FilesDir))
         (void)ForceDirectories(run.FilesDir);
+    if (!HoldCabinet()) {
+        CONTINUE = false;
+        RequestTerminate();
+        return false;
+    }
 
     SetupDatabase();
     ENCRYPTION_KEY = DocumentPassPhrase();
@@ -147,6 +171,13 @@ bool TMainForm::CabinetFoundOrWanted()
                     "\". If it lies on a drive or network share that is not connected now, answer No, connect it "
                     "and start Borvik again.\n\nCreate a new, empty cabinet at this location?");
     return cabinetMadeAgain_;
+}
+
+bool TMainForm::HoldCabinet()
+{
+    if (!cabinetLock_)
+        cabinetLock_ = LockCabinet(Shared().FilesDir);
+    return cabinetLock_.has_value();
 }
 
 void TMainForm::SetupDatabase()
