@@ -126,31 +126,37 @@ RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList
     return refused;
 }
 
+namespace {
+
+// One paragraph of the box: what happened, then the paths it happened to.
+void AddParagraph(std::string& text, const std::string& lead, const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    if (!text.empty())
+        text += "\n\n";
+    text += lead;
+    for (const std::string& path : paths)
+        text += "\n" + path;
+}
+
+}  // namespace
+
 std::string FailedReviewMessage(const RefusedUpdates& refused)
 {
     std::string text;
-    if (!refused.Failed.empty()) {
-        text = "Error copying changed document back to the cabinet. Is the file locked?\n\n"
-               "These files were kept and will be offered again at the next review:";
-        for (const std::string& path : refused.Failed)
-            text += "\n" + path;
-    }
-    if (!refused.DocumentGone.empty()) {
-        if (!text.empty())
-            text += "\n\n";
-        text += "The documents these files were opened from are no longer in the cabinet, so their changes cannot "
-                "be saved back. The files were kept and will be offered again at the next review:";
-        for (const std::string& path : refused.DocumentGone)
-            text += "\n" + path;
-    }
-    if (!refused.Changed.empty()) {
-        if (!text.empty())
-            text += "\n\n";
-        text += "These files changed again while they were being saved back, so nothing was stored. They were kept "
-                "and are watched again:";
-        for (const std::string& path : refused.Changed)
-            text += "\n" + path;
-    }
+    AddParagraph(text,
+                 "Error copying changed document back to the cabinet. Is the file locked?\n\n"
+                 "These files were kept and will be offered again at the next review:",
+                 refused.Failed);
+    AddParagraph(text,
+                 "The documents these files were opened from are no longer in the cabinet, so their changes cannot "
+                 "be saved back. The files were kept and will be offered again at the next review:",
+                 refused.DocumentGone);
+    AddParagraph(text,
+                 "These files changed again while they were being saved back, so nothing was stored. They were kept "
+                 "and are watched again:",
+                 refused.Changed);
     return text;
 }
 
