@@ -24,12 +24,6 @@ using namespace borvik::test;
 
 namespace {
 
-struct Flags {
-    bool encrypt;
-    bool compress;
-};
-const Flags kAllFlags[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-
 // Stores `plain` as the body of document `id` in folder 1 with the flags, and answers the body's path.
 std::string StoreBody(DocumentCabinet& cab, int id, const Bytes& plain, const Flags& f)
 {

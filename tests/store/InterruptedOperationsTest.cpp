@@ -21,17 +21,6 @@ using namespace borvik::test;
 
 namespace {
 
-struct Flags {
-    bool encrypted;
-    bool compressed;
-    std::string Name() const
-    {
-        return std::string(encrypted ? "encrypted" : "plain") + (compressed ? " compressed" : "");
-    }
-};
-
-const Flags kAllFlags[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-
 std::string Flag(bool value)
 {
     return value ? "1" : "0";
@@ -41,8 +30,8 @@ std::string Flag(bool value)
 std::string InsertStatement(std::int32_t id, const std::string& source, Flags flags)
 {
     return "INSERT INTO DOCUMENT (ID, FOLDER_ID, NAME, ORIGINAL_NAME, ENCRYPTED, COMPRESSED, HISTORY, LINK) VALUES (" +
-           std::to_string(id) + ", 3, 'New', '" + SafeString(source) + "', " + Flag(flags.encrypted) + ", " +
-           Flag(flags.compressed) + ", 1, 0)";
+           std::to_string(id) + ", 3, 'New', '" + SafeString(source) + "', " + Flag(flags.encrypt) + ", " +
+           Flag(flags.compress) + ", 1, 0)";
 }
 
 // A working copy of document 1 holding `content`, last changed at `time`.
@@ -62,7 +51,7 @@ constexpr UnixSeconds kThirdSaved = 1710003600;
 void ThreeGenerations(DocumentCabinet& cab, Flags flags)
 {
     WriteBytes(cab.Outside("first.txt"), ToBytes("first"));
-    ASSERT_EQ(AddDocument(3, "Doc", cab.Outside("first.txt"), 0, flags.encrypted, flags.compressed, true, false), 1);
+    ASSERT_EQ(AddDocument(3, "Doc", cab.Outside("first.txt"), 0, flags.encrypt, flags.compress, true, false), 1);
     cab.Exec("update document set date_changed='20240101120000' where id=1");
     ASSERT_TRUE(UpdateDocument(3, 1, WorkingCopy("second", kSecondSaved)));
     ASSERT_TRUE(UpdateDocument(3, 1, WorkingCopy("third", kThirdSaved)));
@@ -104,31 +93,31 @@ TEST(InterruptedAdd, TheNewDocumentIsWholeOrAbsentAndItsSourceStaysUntilItIsStor
         for (int stop = 1;; ++stop) {
             DocumentCabinet cab;
             WriteBytes(cab.Outside("old.txt"), ToBytes("first"));
-            ASSERT_EQ(AddDocument(3, "Old", cab.Outside("old.txt"), 0, flags.encrypted, flags.compressed, false, false), 1);
+            ASSERT_EQ(AddDocument(3, "Old", cab.Outside("old.txt"), 0, flags.encrypt, flags.compress, false, false), 1);
             const std::string source = cab.Outside("new.txt");
             WriteBytes(source, ToBytes("second"));
             const auto point = RunUntilStopPoint(cab, stop, [&] {
-                (void)AddDocumentWithRow(3, 2, source, flags.encrypted, flags.compressed, false, true,
+                (void)AddDocumentWithRow(3, 2, source, flags.encrypt, flags.compress, false, true,
                                          InsertStatement(2, source, flags));
             });
             if (!point)
                 break;
             ++stops;
-            const std::string what = flags.Name() + ", stopped " + *point;
+            const std::string what = Describe(flags) + ", stopped " + *point;
             leftovers += StartAfterStop(cab, what);
             if (Number(cab, "select count(*) from document where id=2") == 1)
                 continue;
             EXPECT_EQ(ReadBytes(source), ToBytes("second")) << what;
             // Adding again writes over whatever the cut-off add left under the id.
-            EXPECT_EQ(AddDocument(3, "New", source, 0, flags.encrypted, flags.compressed, false, false), 2) << what;
-            EXPECT_EQ(StoredContent(cab.InFolder(3, "2"), flags.encrypted, flags.compressed, kGenerations), "second")
+            EXPECT_EQ(AddDocument(3, "New", source, 0, flags.encrypt, flags.compress, false, false), 2) << what;
+            EXPECT_EQ(StoredContent(cab.InFolder(3, "2"), flags.encrypt, flags.compress, kGenerations), "second")
                 << what;
         }
         // Inside storing, the body stored, the row inserted, the source deleted.
-        EXPECT_GE(stops, 3) << flags.Name();
+        EXPECT_GE(stops, 3) << Describe(flags);
         // Stops inside storing (for a plain copy, once the new body is ready
         // beside the old) leave temporaries for the next start to remove.
-        EXPECT_GT(leftovers, 0) << flags.Name();
+        EXPECT_GT(leftovers, 0) << Describe(flags);
     }
 }
 
@@ -143,13 +132,13 @@ TEST(InterruptedAdd, AFailureAtAnyStepLeavesNeitherRowNorBodyAndKeepsTheSource)
             const auto point = FailingAt(failAt, failedAt);
             SetStepHookForTesting(point);
             cab.Ui().ObserveCalls([&](const std::string& line) { point("at " + line); });
-            const NewDocumentOutcome outcome = AddDocumentWithRow(3, 1, source, flags.encrypted, flags.compressed,
+            const NewDocumentOutcome outcome = AddDocumentWithRow(3, 1, source, flags.encrypt, flags.compress,
                                                                   false, true, InsertStatement(1, source, flags));
             SetStepHookForTesting({});
             cab.Ui().ObserveCalls({});
             if (failedAt.empty())
                 break;
-            const std::string what = flags.Name() + ", failed " + failedAt;
+            const std::string what = Describe(flags) + ", failed " + failedAt;
             if (outcome.Step == NewDocumentStep::Done) {
                 // Past the row, or a failure the progress window swallows: the document is stored.
                 ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
@@ -204,9 +193,9 @@ TEST(InterruptedCheckIn, EveryVersionIsWholeAndTheDateIsNeverAheadOfTheBody)
             if (!point)
                 break;
             ++stops;
-            const std::string what = flags.Name() + ", stopped " + *point;
+            const std::string what = Describe(flags) + ", stopped " + *point;
             leftovers += StartAfterStop(cab, what);
-            const auto body = StoredContent(cab.InFolder(3, "1"), flags.encrypted, flags.compressed, kGenerations);
+            const auto body = StoredContent(cab.InFolder(3, "1"), flags.encrypt, flags.compress, kGenerations);
             const std::string date = Text(cab, "select date_changed from document where id=1");
             if (body == "third") {
                 EXPECT_EQ(date, FormatTime14(kThirdSaved)) << what;
@@ -227,14 +216,14 @@ TEST(InterruptedCheckIn, EveryVersionIsWholeAndTheDateIsNeverAheadOfTheBody)
             ASSERT_TRUE(FileExists(copy)) << what;
             EXPECT_TRUE(UpdateDocument(3, 1, copy)) << what;
             ExpectEveryRowNamesACompleteFile(cab, kGenerations, what + ", checked in again");
-            EXPECT_EQ(StoredContent(cab.InFolder(3, "1"), flags.encrypted, flags.compressed, kGenerations), "fourth")
+            EXPECT_EQ(StoredContent(cab.InFolder(3, "1"), flags.encrypt, flags.compress, kGenerations), "fourth")
                 << what;
             EXPECT_EQ(Text(cab, "select date_changed from document where id=1"), FormatTime14(kThirdSaved + 60))
                 << what;
         }
         // The version file, its row, inside storing, the body stored, the date changed.
-        EXPECT_GE(stops, 4) << flags.Name();
-        EXPECT_GT(leftovers, 0) << flags.Name();
+        EXPECT_GE(stops, 4) << Describe(flags);
+        EXPECT_GT(leftovers, 0) << Describe(flags);
     }
 }
 
@@ -249,7 +238,7 @@ TEST(InterruptedMove, TheSourcesGoOnlyOnceTheRowNamesTheDestination)
             if (!point)
                 break;
             ++stops;
-            const std::string what = flags.Name() + ", stopped " + *point;
+            const std::string what = Describe(flags) + ", stopped " + *point;
             NextStart();
             ExpectEveryRowNamesACompleteFile(cab, kGenerations, what);
             const std::int32_t folder = Number(cab, "select folder_id from document where id=1");
@@ -266,7 +255,7 @@ TEST(InterruptedMove, TheSourcesGoOnlyOnceTheRowNamesTheDestination)
                 << what;
         }
         // Three copies, the row, three deletions.
-        EXPECT_EQ(stops, 7) << flags.Name();
+        EXPECT_EQ(stops, 7) << Describe(flags);
     }
 }
 

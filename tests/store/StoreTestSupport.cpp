@@ -192,4 +192,9 @@ Bytes TextLikeBytes(std::mt19937& rng, std::size_t n)
     return out;
 }
 
+std::string Describe(const Flags& f)
+{
+    return std::string(f.encrypt ? "encrypted" : "plain") + (f.compress ? "+compressed" : "");
+}
+
 }  // namespace borvik::test

@@ -67,6 +67,15 @@ struct ContainerEntry {
 // when the header, the table or any digest is wrong.
 std::vector<ContainerEntry> ParseContainer(const Bytes& container);
 
+// The two storing flags, and every combination of them.
+struct Flags {
+    bool encrypt;
+    bool compress;
+};
+inline constexpr Flags kAllFlags[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+// "plain", "encrypted", "plain+compressed" or "encrypted+compressed", for failure messages.
+std::string Describe(const Flags& f);
+
 // Text-like bytes that compress well, and bytes that do not.
 Bytes TextLikeBytes(std::mt19937& rng, std::size_t n);
 

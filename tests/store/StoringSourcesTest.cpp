@@ -28,17 +28,6 @@ using namespace borvik::test;
 
 namespace {
 
-struct Flags {
-    bool encrypt;
-    bool compress;
-};
-const Flags kAllFlags[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-
-std::string Describe(const Flags& f)
-{
-    return std::string(f.encrypt ? "encrypted" : "plain") + (f.compress ? "+compressed" : "");
-}
-
 mode_t KindOf(const std::string& path)
 {
     struct stat info {};

@@ -23,17 +23,6 @@ using namespace borvik::test;
 
 namespace {
 
-struct Flags {
-    bool encrypt;
-    bool compress;
-};
-const Flags kAllFlags[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-
-std::string Describe(const Flags& f)
-{
-    return std::string(f.encrypt ? "encrypted" : "plain") + (f.compress ? "+compressed" : "");
-}
-
 // The body a document's row says it must have, built from the source alone.
 void ExpectStoredForm(const Bytes& body, const Bytes& source, const Flags& f, const std::string& entryName = "")
 {
