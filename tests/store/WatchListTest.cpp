@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sys/stat.h>
 
 using namespace borvik;
@@ -126,6 +127,23 @@ void Edit(const std::string& path, const std::string& content)
 {
     WriteBytes(path, ToBytes(content));
     ASSERT_TRUE(SetFileModificationTime(path, kEdited));
+}
+
+// The editor saves the copy again, written beside it and renamed over it as
+// editors save, the first time storing shows its progress window. Answers
+// whether that happened.
+std::shared_ptr<bool> SaveAgainWhileStored(WatchCabinet& wc, const std::string& copy, const std::string& content)
+{
+    auto saved = std::make_shared<bool>(false);
+    wc.Ui().ObserveCalls([saved, copy, content](const std::string& line) {
+        if (*saved || line.rfind("ShowProgress(", 0) != 0)
+            return;
+        *saved = true;
+        WriteBytes(copy + ".saving", ToBytes(content));
+        ASSERT_TRUE(RenameFile(copy + ".saving", copy));
+        ASSERT_TRUE(SetFileModificationTime(copy, kEdited + 60));
+    });
+    return saved;
 }
 
 // What the encrypted, compressed document holds now, decoded beside the
@@ -371,20 +389,11 @@ TEST(PollWatchList, ACopySavedAgainWhileItIsStoredIsKeptAndAskedAboutAgain)
     const std::int32_t id = wc.AddKept();
     const std::string copy = wc.Open(list, id);
     Edit(copy, "the first save");
-    bool savedAgain = false;
-    wc.Ui().ObserveCalls([&](const std::string& line) {
-        if (savedAgain || line.rfind("ShowProgress(", 0) != 0)
-            return;
-        savedAgain = true;
-        // Written beside and renamed over, as editors save.
-        WriteBytes(copy + ".saving", ToBytes("the second save, a little longer"));
-        ASSERT_TRUE(RenameFile(copy + ".saving", copy));
-        ASSERT_TRUE(SetFileModificationTime(copy, kEdited + 60));
-    });
+    const std::shared_ptr<bool> savedAgain = SaveAgainWhileStored(wc, copy, "the second save, a little longer");
     wc.Ui().AnswerQuestion(Answer::Yes);
     EXPECT_TRUE(PollWatchList(list, {}));
     wc.Ui().ObserveCalls({});
-    ASSERT_TRUE(savedAgain);
+    ASSERT_TRUE(*savedAgain);
     EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 1u);  // asked once in this poll, not again at once
     EXPECT_EQ(wc.Ui().Calls("ShowError").back(), "ShowError(Aaargh!|" + SourceChangedMessage(copy) + ")");
     EXPECT_EQ(ReadBytes(copy), ToBytes("the second save, a little longer"));
@@ -562,16 +571,11 @@ TEST(WatchReview, ACopySavedAgainDuringApplyIsWatchedAgainNotStored)
     std::vector<TWatchedRow> rows = ReadWatchedRows();
     ASSERT_EQ(rows.size(), 1u);
     ASSERT_TRUE(rows[0].Save);
-    wc.Ui().ObserveCalls([&](const std::string& line) {
-        if (line.rfind("ShowProgress(", 0) != 0 || ReadBytes(copy) != ToBytes("the first save"))
-            return;
-        WriteBytes(copy + ".saving", ToBytes("the second save"));
-        ASSERT_TRUE(RenameFile(copy + ".saving", copy));
-        ASSERT_TRUE(SetFileModificationTime(copy, kEdited + 60));
-    });
+    const std::shared_ptr<bool> savedAgain = SaveAgainWhileStored(wc, copy, "the second save");
     TWatchList list;
     const RefusedUpdates refused = ApplyWatchedRows(rows, list);
     wc.Ui().ObserveCalls({});
+    ASSERT_TRUE(*savedAgain);
 
     EXPECT_EQ(refused.Changed, std::vector<std::string> {copy});
     EXPECT_TRUE(refused.Failed.empty());
