@@ -2,6 +2,7 @@
 
 #include "FileUtils.h"
 #include "Stream.h"
+#include "WorkPulse.h"
 
 #include <cerrno>
 #include <climits>
@@ -132,6 +133,7 @@ void SafeFileWriter::Write(const void* data, std::size_t count)
         bytes += put;
         count -= static_cast<std::size_t>(put);
     }
+    WorkPulse();
 }
 
 void SafeFileWriter::Commit()

@@ -1,6 +1,7 @@
 #include "Stream.h"
 
 #include "SafeFile.h"
+#include "WorkPulse.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -311,6 +312,7 @@ std::size_t FileStream::Read(void* buffer, std::size_t count)
         if (got < 0)
             throw StreamError("Stream read error: " + SystemMessage(errno));
         position_ += static_cast<std::uint64_t>(got);
+        WorkPulse();
         return static_cast<std::size_t>(got);
     }
 }
@@ -324,6 +326,7 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count)
         if (put < 0)
             throw StreamError("Unable to write to file \"" + path_ + "\"");
         position_ += static_cast<std::uint64_t>(put);
+        WorkPulse();
         return static_cast<std::size_t>(put);
     }
 }
