@@ -201,13 +201,21 @@ void TDocumentForm::ParseFileData()
 
 void TDocumentForm::BitBtn1Click()
 {
+    // Closed only once the operation is over: until then its window stays up,
+    // whatever the window manager asks.
+    if (SaveDocument())
+        accept();
+}
+
+bool TDocumentForm::SaveDocument()
+{
     if (!DBConn)
         throw std::logic_error("The document dialog has no database connection");
     // From the new id to the stored body no second Save (nor anything else) may run.
     OperationScope operation;
     if (TrimEntry(Text(*eOriginalFile)).empty()) {
         ShowError("Oooops!", "You should choose a document to add...");
-        return;
+        return false;
     }
     // The entries are trimmed in their boxes too, so that a refused save shows what would be stored.
     eDocumentName->setText(Q(TrimEntry(Text(*eDocumentName))));
@@ -217,7 +225,7 @@ void TDocumentForm::BitBtn1Click()
         ID = GetIntegerField(*DBConn, kNextDocumentIdSQL);
     if (Text(*eDocumentName).empty()) {
         ShowError("Please Enter Document Name", "Document name must not be empty!");
-        return;
+        return false;
     }
 
     DocumentDialogValues values;
@@ -237,15 +245,14 @@ void TDocumentForm::BitBtn1Click()
         const std::string error = DoSQL(*DBConn, UpdateDocumentSQL(values));
         if (!error.empty()) {
             ShowError("Error Updating Document Properties", error);
-            return;
+            return false;
         }
-        accept();
-        return;
+        return true;
     }
 
     const bool deleteSource = cbDeleteOriginal->isChecked();
     if (deleteSource && !Confirm(kDeleteCaption, kDeleteQuestion))
-        return;
+        return false;
     // The body is stored first and the row inserted after it; the source goes
     // only once both are safe. On any failure nothing of the document remains.
     const NewDocumentOutcome outcome =
@@ -253,13 +260,13 @@ void TDocumentForm::BitBtn1Click()
                            deleteSource, InsertDocumentSQL(values, Now14()));
     switch (outcome.Step) {
     case NewDocumentStep::Done:
-        accept();
-        return;
+        return true;
     case NewDocumentStep::InsertFailed:
     case NewDocumentStep::StoringFailed:
         ShowError("Error Adding Document", outcome.Error);
-        return;
+        return false;
     }
+    return false;
 }
 
 }  // namespace borvik

@@ -57,6 +57,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Checks and stores what the dialog holds, as one operation; answers
+    // whether the dialog may close.
+    [[nodiscard]] bool SaveDocument();
 };
 
 }  // namespace borvik
