@@ -1,12 +1,17 @@
 #include "frontend/OperationGate.h"
 
+#include "platform/WorkPulse.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,7 +32,12 @@ struct Deferred {
 struct GateState {
     std::vector<ShutOut> scopes;  // innermost last
     std::vector<Deferred> deferred;
+    std::optional<WorkPulseListener> pulse;  // while the outermost scope lives
 };
+
+// Often enough that the windows repaint and the desktop sees the program
+// answer; seldom enough that the work hardly notices.
+constexpr std::chrono::milliseconds kPulseInterval {100};
 
 GateState& State()
 {
@@ -48,6 +58,31 @@ bool Holds(const ShutOut& scope, const QWidget* window)
 {
     return std::any_of(scope.windows.begin(), scope.windows.end(),
                        [window](const QPointer<QWidget>& entry) { return entry == window; });
+}
+
+// Whether `receiver` is the window-system window of a shut-out window.
+bool HoldsWindowOf(const ShutOut& scope, const QObject* receiver)
+{
+    return std::any_of(scope.windows.begin(), scope.windows.end(), [receiver](const QPointer<QWidget>& entry) {
+        return entry && entry->windowHandle() == receiver;
+    });
+}
+
+// A request to close a window: the window manager's, and, since both take
+// one road, the program's own, which therefore waits until the operation is over.
+bool IsCloseRequest(const QObject* receiver, const QEvent* event)
+{
+    return event->type() == QEvent::Close && receiver->isWindowType();
+}
+
+// A release that is dropped must still let a button held down before the
+// operation come up again, drawn as it is: not pressed, and not clicked.
+void ReleaseHeldButton(QObject* receiver, const QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return;
+    if (auto* button = qobject_cast<QAbstractButton*>(receiver); button && button->isDown())
+        button->setDown(false);
 }
 
 // Whether input for `receiver` may be handled while `scope` is innermost: only
@@ -106,10 +141,17 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         const GateState& state = State();
-        if (state.scopes.empty() || !IsUserInput(event->type()))
+        if (state.scopes.empty())
             return false;
-        if (TakesInput(state.scopes.back(), receiver))
+        if (IsCloseRequest(receiver, event)) {
+            if (!HoldsWindowOf(state.scopes.back(), receiver))
+                return false;
+            event->ignore();  // the window stays
+            return true;
+        }
+        if (!IsUserInput(event->type()) || TakesInput(state.scopes.back(), receiver))
             return false;
+        ReleaseHeldButton(receiver, event);
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // Taken as an ordinary key, which is then dropped: no shortcut fires.
@@ -137,6 +179,16 @@ void InstallFence()
     qApp->installEventFilter(fence);
 }
 
+// Takes in what the window system holds for the program so far: pending
+// events first, then a round trip to the window system, then what came in
+// meanwhile. Called while the fence is still up, so that the input given
+// during the operation is dropped now rather than handled after it.
+void DropWaitingInput()
+{
+    if (qApp)
+        QGuiApplication::sync();
+}
+
 void RunDeferredLater()
 {
     std::vector<Deferred> waiting = std::move(State().deferred);
@@ -155,12 +207,23 @@ void RunDeferredLater()
 OperationScope::OperationScope()
 {
     InstallFence();
-    State().scopes.push_back(WindowsUpNow());
+    GateState& state = State();
+    state.scopes.push_back(WindowsUpNow());
+    if (!state.pulse)
+        state.pulse.emplace([] { QCoreApplication::processEvents(); }, kPulseInterval);
 }
 
 OperationScope::~OperationScope()
 {
     GateState& state = State();
+    if (state.scopes.size() == 1) {
+        try {
+            DropWaitingInput();
+        } catch (...) {
+            // Out of memory in the window system's queue: what is left there arrives later.
+        }
+        state.pulse.reset();
+    }
     state.scopes.pop_back();
     if (state.scopes.empty() && !state.deferred.empty()) {
         try {

@@ -7,20 +7,27 @@
 namespace borvik {
 
 // One store operation at a time. A store operation lets waiting events run
-// while it works (the progress window is drawn that way) and while it asks
-// its questions; a click, key or drop handled then would start a second
+// while it works (the windows are drawn that way) and while it asks its
+// questions; a click, key or drop handled then would start a second
 // operation inside the first one, and the two would take the same new id or
-// check the same copy in twice.
+// check the same copy in twice. Input given meanwhile is not kept for later
+// either: carried out after the operation, it would hit whatever the changed
+// windows then show at that spot.
 //
 // A handler holds an OperationScope while its operation runs. The windows that
 // were up when the scope began then take no input: presses, keys, the wheel,
-// context menus, drags and drops aimed at them are dropped. (Close requests
-// pass, since a dialog's own accept() arrives as one too; the main window
-// refuses to close while an operation runs.) Windows that come up later (the operation's own
-// questions and error boxes, the progress window) take input as usual, so the
-// operation can still ask. Painting and timers go on; the poll and the review
-// ask OperationRunning() and wait for a later tick. Scopes may nest: the
-// innermost one decides which windows are shut out.
+// context menus, drags and drops aimed at them are dropped, and so is a
+// request to close one of them (the window manager's: the window stays, and
+// the user may close it again once the operation is over; the program's own
+// takes the same road, so it comes after the scope). Windows that come up
+// later (the operation's own questions and error boxes, the progress window)
+// take input as usual, so the operation can still ask. Painting and timers go
+// on: while the outermost scope lives, long file work lets waiting events run
+// every tenth of a second, and the poll and the review ask OperationRunning()
+// and wait for a later tick. Before the outermost scope ends it takes in all
+// the input the window system holds for the program by then, and drops it
+// with the rest. Scopes may nest: the innermost one decides which windows are
+// shut out.
 class OperationScope {
 public:
     OperationScope();
