@@ -214,7 +214,8 @@ private slots:
     }
 
     // The button held down when the operation began is not clicked by its
-    // release, and the next click afterwards goes where the user clicks.
+    // release, nor left drawn pressed, and the next click afterwards goes
+    // where the user clicks.
     void ReleaseDuringTheOperationClicksNothing()
     {
         QWidget window;
@@ -242,6 +243,7 @@ private slots:
             QApplication::processEvents();
         }
         QCOMPARE(heldClicks, 0);
+        QVERIFY(!held->isDown());
         QueueClick(other);
         QApplication::processEvents();
         QCOMPARE(otherClicks, 1);

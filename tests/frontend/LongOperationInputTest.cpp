@@ -1,0 +1,375 @@
+// Input given while a large document is stored. It reaches the program
+// through the window system at any moment of the store, also in the long
+// stretches where the store looks for no events of its own, and must be
+// dropped: carried out once the store is over, it would hit whatever the
+// reloaded windows then show at that spot.
+//
+// Another thread gives the input while the store is inside its long stretch:
+// through a real X server when the suite runs on one, else through the window
+// system's own queue.
+
+#include "frontend/AddMultipleFilesForm.h"
+#include "frontend/DocumentForm.h"
+#include "frontend/DocumentListModel.h"
+#include "frontend/DocumentListView.h"
+#include "frontend/FolderTreeView.h"
+#include "frontend/ProgressForm.h"
+#include "frontend/QtUserInterface.h"
+#include "platform/FileUtils.h"
+#include "store/CabinetPaths.h"
+#include "store/DocumentFiles.h"
+#include "store/SharedState.h"
+#include "store/StepHook.h"
+#include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/MenuDriving.h"
+#include "tests/frontend/WindowSystemInput.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+using namespace borvik;
+using namespace borvik::test;
+
+namespace {
+
+// Large enough that storing it encrypted and compressed takes seconds.
+constexpr std::size_t kLargeFileSize = 48u << 20;
+
+// A file of bytes that do not compress, so that the store has long work.
+std::string WriteLargeFile(const std::string& path)
+{
+    std::mt19937_64 random(20261213);
+    std::vector<std::uint64_t> words(kLargeFileSize / sizeof(std::uint64_t));
+    for (std::uint64_t& word : words)
+        word = random();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(words.data()), kLargeFileSize);
+    return path;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program's real windows for the store's questions and its progress
+// window; the desktop is never asked to open anything, only told of it.
+class RecordingWindows : public QtUserInterface {
+public:
+    bool OpenWithDesktop(const std::string& path) override
+    {
+        Opened.push_back(path);
+        return true;
+    }
+    std::vector<std::string> Opened;
+};
+
+// Installs the real windows for as long as it lives, then the scripted ones again.
+class RealWindows {
+public:
+    ~RealWindows() { Shared().UI = scripted_; }
+    RecordingWindows& operator*() { return windows_; }
+    RecordingWindows* operator->() { return &windows_; }
+
+private:
+    UserInterface* scripted_ = Shared().UI;
+    RecordingWindows windows_;  // installs itself
+};
+
+// Every window that comes up: counted by kind, and closed at once so that a
+// popup menu or a question cannot hold the test.
+class WindowsComingUp : public QObject {
+public:
+    WindowsComingUp() { qApp->installEventFilter(this); }
+    ~WindowsComingUp() override { qApp->removeEventFilter(this); }
+
+    int Menus = 0;
+    int Questions = 0;
+    QStringList Titles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow())
+            return false;
+        if (qobject_cast<QMenu*>(window)) {
+            ++Menus;
+            QTimer::singleShot(0, window, [window] { window->close(); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
+            ++Questions;
+            Titles << box->windowTitle() + ": " + box->text();
+            QTimer::singleShot(0, box, [box] { box->reject(); });
+        }
+        return false;
+    }
+};
+
+// Counts the times the window, while it is up, draws itself for the window
+// system (which asks with an expose event, answered from what the window last
+// painted) from the moment `from` is set.
+class RedrawsOf : public QObject {
+public:
+    RedrawsOf(QWidget& window, const std::atomic<bool>& from) : window_(window), from_(from)
+    {
+        window.windowHandle()->installEventFilter(this);
+    }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && from_ && window_.isVisible())
+            ++Count;
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    const std::atomic<bool>& from_;
+};
+
+// Waits on its own thread until the store writes the new body of the folder
+// (its fresh file shows beside the bodies) and is well into that work, then
+// gives `input` at once.
+class InputWhileStoring {
+public:
+    InputWhileStoring(std::string folderDirectory, std::function<void()> input)
+        : thread_([this, folder = std::move(folderDirectory), input = std::move(input)] {
+              const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+              while (!stop_ && ListFilesByMask(folder, ".borvik-new-*").empty()) {
+                  if (std::chrono::steady_clock::now() > give_up)
+                      return;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+              if (stop_)
+                  return;
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              input();
+              Given = true;
+          })
+    {
+    }
+    ~InputWhileStoring()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::atomic<bool> Given {false};
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
+};
+
+// The current folder and the selected documents, as the user sees them.
+struct Selection {
+    std::int32_t folder = -1;
+    std::vector<std::int32_t> documents;
+};
+
+Selection SelectionOf(TMainForm& form)
+{
+    Selection now;
+    now.folder = form.SelectedFolderID();
+    for (const QModelIndex& row : form.vtFiles->selectionModel()->selectedRows())
+        if (const TVTFileItem* item = form.FileModel->ItemOf(row))
+            now.documents.push_back(item->ID);
+    return now;
+}
+
+}  // namespace
+
+class LongOperationInputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        SetStepHookForTesting({});
+    }
+
+    void InputWhileSeveralFilesAreStoredIsDropped_data()
+    {
+        QTest::addColumn<QString>("given");
+        for (const char* kind : {"double click on a row", "right click on a row", "click on another folder",
+                                 "close the window", "all of them"})
+            QTest::newRow(kind) << QString(kind);
+    }
+
+    // While the large one of several files is stored: nothing of the input
+    // is carried out, during the store or after it, and the progress window
+    // is drawn when the window system asks.
+    void InputWhileSeveralFilesAreStoredIsDropped()
+    {
+        QFETCH(QString, given);
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set encrypt=1, compress=1, history=1 where id=1");
+        form.LoadTree();
+        // The new files sort first: after the store, other documents stand where these were.
+        const std::int32_t m = cab.AddFile(1, "m-letter", "first letter");
+        const std::int32_t n = cab.AddFile(1, "n-letter", "second letter");
+        const std::int32_t o = cab.AddFile(1, "o-letter", "third letter");
+        QVERIFY(form.SelectFolderByID(1));
+        cab.SelectDocuments({n});
+        const std::string small = cab.Source("a-note.txt", "a small note", "adding");
+        const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
+
+        RealWindows ui;
+        ui->ShowProgress("");  // made once and kept, as in the program
+        ui->HideProgress();
+        WindowSystemInput input;
+        const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
+        const QPoint onM = form.vtFiles->visualRect(cab.Row(m)).center();
+        const QPoint onO = form.vtFiles->visualRect(cab.Row(o)).center();
+        const WindowSystemInput::Target tree = input.In(*form.tvCabinet->viewport());
+        const QPoint otherFolder = cab.NodePoint(2);
+        const WindowSystemInput::Target main = input.In(form);
+        const WindowSystemInput::Target progress = input.In(*ui->ProgressForm());
+        const auto giving = [&given](const char* kind) { return given == kind || given == "all of them"; };
+
+        std::atomic<bool> inputGiven {false};
+        RedrawsOf redraws(*ui->ProgressForm(), inputGiven);
+        WindowsComingUp comingUp;
+        {
+            InputWhileStoring whileStoring(cab.FilesDir() + "1/", [&] {
+                if (giving("double click on a row"))
+                    input.DoubleClick(list, onM);
+                if (giving("right click on a row"))
+                    input.RightClick(list, onO);
+                if (giving("click on another folder"))
+                    input.Click(tree, otherFolder);
+                if (giving("close the window"))
+                    input.Close(main);
+                input.Redraw(progress);
+                input.Flush();
+                inputGiven = true;
+            });
+            WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
+            form.FormDropFiles({small, large});
+            QVERIFY2(whileStoring.Given, "the store was over before the input was given");
+        }
+        // The list is reloaded, with nothing selected, in the same folder.
+        const Selection afterStore = SelectionOf(form);
+        QCOMPARE(afterStore.folder, 1);
+        QTest::qWait(300);  // input kept for later would be carried out now
+
+        QVERIFY2(ui->Opened.empty(), ui->Opened.empty() ? "" : ui->Opened.front().c_str());
+        QCOMPARE(Number("select count(*) from watchlist"), 0);
+        QCOMPARE(comingUp.Menus, 0);
+        QCOMPARE(comingUp.Titles, QStringList());
+        const Selection now = SelectionOf(form);
+        QCOMPARE(now.folder, afterStore.folder);
+        QCOMPARE(now.documents, afterStore.documents);
+        QVERIFY(form.isVisible());
+        QVERIFY(form.WatchList);  // no shut-down ran
+        QVERIFY2(redraws.Count > 0, "the progress window was not drawn while the file was stored");
+        // Both files are stored whole.
+        QCOMPARE(Number("select count(*) from document"), 5);
+        for (const auto& [name, source] : {std::pair {"a-note", small}, std::pair {"b-scan", large}}) {
+            const std::int32_t id = Number(std::string("select id from document where name='") + name + "'");
+            const std::string copy = GetTempFile(id, 0);
+            QVERIFY2(ReadAll(copy) == ReadAll(source), name);
+            (void)DeleteFileIfExists(copy);
+        }
+    }
+
+    // Input given as the store ends, after the last time it let events run:
+    // taken in and dropped before the operation is over.
+    void InputAtTheEndOfAStoreIsDropped()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t m = cab.AddFile(1, "m-letter", "first letter");
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string first = cab.Source("a-note.txt", "a small note", "adding");
+        const std::string second = cab.Source("b-note.txt", "another note", "adding");
+
+        RealWindows ui;
+        WindowSystemInput input;
+        const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
+        const QPoint onM = form.vtFiles->visualRect(cab.Row(m)).center();
+        const WindowSystemInput::Target main = input.In(form);
+        int bodies = 0;
+        SetStepHookForTesting([&](const std::string& step) {
+            if (step != "storing: new body ready" || ++bodies != 2)
+                return;
+            input.DoubleClick(list, onM);
+            input.Close(main);
+            input.Flush();
+        });
+        WindowsComingUp comingUp;
+        WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
+        form.FormDropFiles({first, second});
+        QCOMPARE(bodies, 2);
+        QTest::qWait(300);  // input kept for later would be carried out now
+
+        QVERIFY2(ui->Opened.empty(), ui->Opened.empty() ? "" : ui->Opened.front().c_str());
+        QCOMPARE(comingUp.Titles, QStringList());
+        QVERIFY(form.isVisible());
+        QCOMPARE(Number("select count(*) from document"), 3);
+    }
+
+    // The window manager's close of the document dialog while its Save
+    // stores a large file: the dialog stays, and when the store then fails it
+    // still holds what the user entered.
+    void DocumentDialogStaysUpWhileItsSaveRuns()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set encrypt=1, compress=1 where id=1");
+        form.LoadTree();
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string large = WriteLargeFile(cab.Source("scan.bin", "", "adding"));
+        SetStepHookForTesting([](const std::string& step) {
+            if (step == "storing: new body ready")
+                throw std::runtime_error("the disk went away");
+        });
+
+        RealWindows ui;
+        WindowSystemInput input;
+        WindowsComingUp comingUp;
+        bool upAfterSave = false;
+        QString nameAfterSave;
+        QString descriptionAfterSave;
+        WhileShown<TDocumentForm>([&](TDocumentForm& d) {
+            d.eOriginalFile->setText(S(large));
+            d.ParseFileData();
+            d.eDocumentName->setText("Tax scan");
+            d.mFolderDescription->setPlainText("all pages");
+            const WindowSystemInput::Target dialog = input.In(d);
+            InputWhileStoring whileStoring(cab.FilesDir() + "1/", [&] {
+                input.Close(dialog);
+                input.Flush();
+            });
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+            QVERIFY2(whileStoring.Given, "the store was over before the input was given");
+            QTest::qWait(300);  // a close kept for later would be carried out now
+            upAfterSave = d.isVisible();
+            nameAfterSave = d.eDocumentName->text();
+            descriptionAfterSave = d.mFolderDescription->toPlainText();
+        });
+        form.AddNewDocument();
+
+        QVERIFY(upAfterSave);
+        QCOMPARE(nameAfterSave, QString("Tax scan"));
+        QCOMPARE(descriptionAfterSave, QString("all pages"));
+        QCOMPARE(comingUp.Titles, QStringList {"Error Adding Document: the disk went away"});
+        QCOMPARE(Number("select count(*) from document"), 0);
+    }
+};
+
+BORVIK_FRONTEND_SUITE(LongOperationInputTest);
+
+#include "LongOperationInputTest.moc"

@@ -1,0 +1,125 @@
+#include "tests/frontend/WindowSystemInput.h"
+
+#include <QGuiApplication>
+#include <QPointingDevice>
+#include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <stdexcept>
+
+namespace borvik::test {
+
+namespace {
+
+using Async = QWindowSystemInterface::AsynchronousDelivery;
+
+unsigned int XButton(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+}
+
+}  // namespace
+
+// A connection of its own, used only by the thread that gives the input.
+struct WindowSystemInput::XServer {
+    Display* display = nullptr;
+    ~XServer()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+WindowSystemInput::WindowSystemInput()
+{
+    // Made here, on the program's thread, rather than by the first event given on another.
+    (void)QPointingDevice::primaryPointingDevice();
+    if (QGuiApplication::platformName() != "xcb")
+        return;
+    x_ = std::make_unique<XServer>();
+    x_->display = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!x_->display || !XTestQueryExtension(x_->display, &event, &error, &major, &minor))
+        throw std::runtime_error("the X server offers no XTest");
+}
+
+WindowSystemInput::~WindowSystemInput() = default;
+
+WindowSystemInput::Target WindowSystemInput::In(QWidget& widget) const
+{
+    QWidget* top = widget.window();
+    Target target;
+    target.window = top->windowHandle();
+    target.inWindow = widget.mapTo(top, QPoint(0, 0));
+    target.onScreen = widget.mapToGlobal(QPoint(0, 0));
+    target.nativeWindow = static_cast<unsigned long>(top->winId());
+    target.windowSize = top->size();
+    return target;
+}
+
+void WindowSystemInput::Click(const Target& target, QPoint at, Qt::MouseButton button)
+{
+    if (x_) {
+        const QPoint screen = target.onScreen + at;
+        XTestFakeMotionEvent(x_->display, -1, screen.x(), screen.y(), CurrentTime);
+        XTestFakeButtonEvent(x_->display, XButton(button), True, CurrentTime);
+        XTestFakeButtonEvent(x_->display, XButton(button), False, CurrentTime);
+        XFlush(x_->display);
+        return;
+    }
+    const QPointF local = target.inWindow + at;
+    const QPointF global = target.onScreen + at;
+    QWindowSystemInterface::handleMouseEvent<Async>(target.window, local, global, button, button,
+                                                    QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Async>(target.window, local, global, Qt::NoButton, button,
+                                                    QEvent::MouseButtonRelease);
+}
+
+void WindowSystemInput::DoubleClick(const Target& target, QPoint at)
+{
+    Click(target, at);
+    Click(target, at);
+}
+
+void WindowSystemInput::Redraw(const Target& target)
+{
+    if (x_) {
+        XEvent event {};
+        event.xexpose.type = Expose;
+        event.xexpose.window = target.nativeWindow;
+        event.xexpose.width = target.windowSize.width();
+        event.xexpose.height = target.windowSize.height();
+        XSendEvent(x_->display, target.nativeWindow, False, ExposureMask, &event);
+        XFlush(x_->display);
+        return;
+    }
+    QWindowSystemInterface::handleExposeEvent<Async>(target.window, QRect(QPoint(), target.windowSize));
+}
+
+void WindowSystemInput::Close(const Target& target)
+{
+    if (x_) {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target.nativeWindow;
+        event.xclient.message_type = XInternAtom(x_->display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_->display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x_->display, target.nativeWindow, False, NoEventMask, &event);
+        XFlush(x_->display);
+        return;
+    }
+    QWindowSystemInterface::handleCloseEvent<Async>(target.window);
+}
+
+void WindowSystemInput::Flush()
+{
+    if (x_)
+        XSync(x_->display, False);
+}
+
+}  // namespace borvik::test
