@@ -72,9 +72,14 @@ void TMainForm::FormCreate()
             RequestTerminate();
             return;
         }
-        run.BorvikConfigFile->SetValue("Main", "DataPath", run.FilesDir);
-        run.BorvikConfigFile->SetValue("Main", "DBName", run.DBName);
-        run.BorvikConfigFile->SetValue("Preferences", "TimerDelay", EncryptString(kPasswordOffMarker));
+        // In one write: a start cut off here leaves no location (the next start
+        // is a first start again) or the location with its password switch,
+        // never a location whose missing switch reads as corruption.
+        run.BorvikConfigFile->SetValues({
+            {"Main", "DataPath", run.FilesDir},
+            {"Main", "DBName", run.DBName},
+            {"Preferences", "TimerDelay", EncryptString(kPasswordOffMarker)},
+        });
     }
 
     if (!Configure()) {

@@ -13,11 +13,9 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <sys/stat.h>
 
@@ -67,29 +65,6 @@ void PrepareUsedCabinet(StartUpEnvironment& env, const std::string& location, co
     WriteTextFile(watch + "BORVIK-5-20240101120000.txt", "still watched");
     WriteTextFile(watch + "BORVIK-6-20240101120000.txt", "stale");
 }
-
-// Acts on every modal window of kind W that comes up while it lives, and
-// counts them; unlike WhenModal it ends with the test that made it, so a
-// window that never came leaves nothing waiting for the next test.
-template <typename W>
-class ModalWatch {
-public:
-    explicit ModalWatch(std::function<void(W*)> act)
-    {
-        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this, act] {
-            if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
-                ++count_;
-                act(window);
-            }
-        });
-        poll_.start(0);
-    }
-    int Count() const { return count_; }
-
-private:
-    QTimer poll_;
-    int count_ = 0;
-};
 
 bool Stopped(const TMainForm& form)
 {
