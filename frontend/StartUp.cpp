@@ -9,6 +9,7 @@
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"
 #include "store/PassPhrases.h"
+#include "store/SettingsLock.h"
 #include "store/SharedState.h"
 #include "store/SilentAbort.h"
 #include "store/StringCipher.h"
@@ -40,6 +41,15 @@ std::string DecipheredSwitch()
 void TMainForm::FormCreate()
 {
     SharedState& run = Shared();
+    // Before anything is shown or written: a second start with the same
+    // settings, even while this one is still in its first-start dialogs, is
+    // turned away here.
+    settingsLock_ = LockSettings(ConfigurationDirectory());
+    if (!settingsLock_) {
+        CONTINUE = false;
+        RequestTerminate();
+        return;
+    }
     run.BorvikConfigFile = std::make_unique<TBorvikConfigFile>("config.ini");
     locationChosenNow_ = false;
 
@@ -64,8 +74,9 @@ void TMainForm::FormCreate()
             return;
         }
         locationChosenNow_ = true;
-        // Held before the settings name it: another first start that chose the
-        // same location meanwhile must not have its settings written over.
+        // Held before the settings name it: a first start with other settings
+        // that chose the same location meanwhile must not have its cabinet
+        // taken over.
         (void)ForceDirectories(run.FilesDir);
         if (!HoldCabinet()) {
             CONTINUE = false;

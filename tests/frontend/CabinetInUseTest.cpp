@@ -6,8 +6,10 @@
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/CabinetLock.h"
+#include "store/ConfigFile.h"
 #include "store/Database.h"
 #include "store/PasswordCheck.h"
+#include "store/SettingsLock.h"
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
 
@@ -178,6 +180,48 @@ private slots:
     }
 };
 
+// Another program started with the same settings stands in here as a lock on
+// the settings directory held by the test itself.
+class SettingsInUseTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Before anything else is shown or written: on a first start (the other
+    // program still in its first-start dialogs) and on a configured one.
+    void ASecondStartShowsOnlyTheMessageAndWritesNothing()
+    {
+        for (bool configured : {false, true}) {
+            StartUpEnvironment env;
+            QtUserInterface ui;
+            const std::string location = env.Dir().Path() + "data/";
+            const std::string settings = ConfigurationDirectory();
+            QVERIFY(ForceDirectories(settings));
+            if (configured)
+                PrepareUsedCabinet(env, location, "Lumpa5842", HashStartupPassword("Open Sesame"));
+            DirectoryLock otherProgram(settings);
+            QVERIFY(otherProgram.Held());
+            const auto before = Snapshot(env.Dir().Path());
+
+            QStringList windows;
+            QString text;
+            ModalWatch<QDialog> anyWindow([&](QDialog* window) {
+                windows << window->windowTitle();
+                if (auto* box = qobject_cast<QMessageBox*>(window))
+                    text = box->text();
+                window->reject();
+            });
+            auto form = StartProgram();
+            QVERIFY(Stopped(*form));
+            QCOMPARE(windows, QStringList {"Borvik is already running"});
+            QCOMPARE(text, S(SettingsInUseMessage(settings)));
+            QVERIFY(text.contains(S(settings)));
+            form->close();
+            form.reset();
+            QVERIFY(Snapshot(env.Dir().Path()) == before);
+        }
+    }
+};
+
 BORVIK_FRONTEND_SUITE(CabinetInUseTest);
+BORVIK_FRONTEND_SUITE(SettingsInUseTest);
 
 #include "CabinetInUseTest.moc"
