@@ -145,8 +145,8 @@ private slots:
         QVERIFY(DirectoryLock(location + "default/").Held());
     }
 
-    // Two first starts at once, on the same location: the later one must not
-    // write its settings over those of the one that runs.
+    // Two first starts at once, each with settings of its own, on the same
+    // location: the later one must not take over the cabinet of the one that runs.
     void ASecondFirstStartOnTheSameLocationWritesNoSettings()
     {
         StartUpEnvironment env;

@@ -13,7 +13,7 @@ prepare=$(realpath "$2")
 settings="$XDG_CONFIG_HOME/Borvik/config.ini"
 cabinet="$work/data/default/"
 "$prepare" "$settings" "$work/data" || fail "cannot prepare the cabinet"
-# The second program's settings: another user's configuration home, the same cabinet.
+# The second program's settings: a configuration home of its own, naming the same cabinet.
 other_settings="$work/config2"
 mkdir -p "$other_settings/Borvik" && cp -p "$settings" "$other_settings/Borvik/" || fail "cannot copy the settings"
 
