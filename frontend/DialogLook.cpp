@@ -49,13 +49,14 @@ void CentreOnScreen(QWidget& window)
 
 int TitleBarWidth(const QString& caption)
 {
-    // The window manager's own font is out of reach: take the wider of the title font
-    // the platform names and the one the application gives title bars, drawn bold as
-    // most window managers draw the title. The buttons (icon, minimise, maximise,
-    // close) and the padding take about seven line heights.
+    // The window manager's own font is out of reach: take the wider of the
+    // application's font and the title font the platform theme names (its general
+    // font when it names none), drawn bold as most window managers draw the title.
+    // The title bar's icon, its buttons (minimise, maximise, close) and the
+    // padding around them take about seven line heights.
     constexpr int kButtonLines = 7;
     int width = 0;
-    for (QFont font : {QApplication::font("QWorkspaceTitleBar"), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
+    for (QFont font : {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
         font.setBold(true);
         const QFontMetrics metrics(font);
         width = std::max(width, metrics.horizontalAdvance(caption) + kButtonLines * metrics.height());

@@ -274,7 +274,9 @@ private:
     bool locationChosenNow_ = false;
     // The configured database was missing and the user asked for a new cabinet there.
     bool cabinetMadeAgain_ = false;
-    // The run's hold on its cabinet, released with the window or by the system when the program dies.
+    // The run's hold on its settings directory and on its cabinet, released
+    // with the window or by the system when the program dies.
+    std::optional<DirectoryLock> settingsLock_;
     std::optional<DirectoryLock> cabinetLock_;
 };
 

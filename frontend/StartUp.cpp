@@ -9,6 +9,7 @@
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"
 #include "store/PassPhrases.h"
+#include "store/SettingsLock.h"
 #include "store/SharedState.h"
 #include "store/SilentAbort.h"
 #include "store/StringCipher.h"
@@ -40,6 +41,15 @@ std::string DecipheredSwitch()
 void TMainForm::FormCreate()
 {
     SharedState& run = Shared();
+    // Before anything is shown or written: a second start with the same
+    // settings, even while this one is still in its first-start dialogs, is
+    // turned away here.
+    settingsLock_ = LockSettings(ConfigurationDirectory());
+    if (!settingsLock_) {
+        CONTINUE = false;
+        RequestTerminate();
+        return;
+    }
     run.BorvikConfigFile = std::make_unique<TBorvikConfigFile>("config.ini");
     locationChosenNow_ = false;
 
@@ -64,17 +74,23 @@ void TMainForm::FormCreate()
             return;
         }
         locationChosenNow_ = true;
-        // Held before the settings name it: another first start that chose the
-        // same location meanwhile must not have its settings written over.
+        // Held before the settings name it: a first start with other settings
+        // that chose the same location meanwhile must not have its cabinet
+        // taken over.
         (void)ForceDirectories(run.FilesDir);
         if (!HoldCabinet()) {
             CONTINUE = false;
             RequestTerminate();
             return;
         }
-        run.BorvikConfigFile->SetValue("Main", "DataPath", run.FilesDir);
-        run.BorvikConfigFile->SetValue("Main", "DBName", run.DBName);
-        run.BorvikConfigFile->SetValue("Preferences", "TimerDelay", EncryptString(kPasswordOffMarker));
+        // In one write: a start cut off here leaves no location (the next start
+        // is a first start again) or the location with its password switch,
+        // never a location whose missing switch reads as corruption.
+        run.BorvikConfigFile->SetValues({
+            {"Main", "DataPath", run.FilesDir},
+            {"Main", "DBName", run.DBName},
+            {"Preferences", "TimerDelay", EncryptString(kPasswordOffMarker)},
+        });
     }
 
     if (!Configure()) {

@@ -115,19 +115,30 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
     return v;
 }
 
-void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+void IniFile::Set(const IniValue& value)
 {
-    Section* target = FindSection(section);
+    Section* target = FindSection(value.section);
     if (!target) {
-        sections_.push_back(Section {section, {}});
+        sections_.push_back(Section {value.section, {}});
         target = &sections_.back();
     }
     auto found = std::find_if(target->entries.begin(), target->entries.end(),
-                              [&](const Entry& e) { return SameIgnoringCase(e.key, key); });
+                              [&](const Entry& e) { return SameIgnoringCase(e.key, value.key); });
     if (found == target->entries.end())
-        target->entries.push_back(Entry {key, value});
+        target->entries.push_back(Entry {value.key, value.value});
     else
-        found->value = value;
+        found->value = value.value;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    WriteStrings({IniValue {section, key, value}});
+}
+
+void IniFile::WriteStrings(const std::vector<IniValue>& values)
+{
+    for (const IniValue& value : values)
+        Set(value);
     Save();
 }
 

@@ -6,6 +6,13 @@
 
 namespace borvik {
 
+// One key's value, for writing several keys at once.
+struct IniValue {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
 // An INI file: "[Section]" lines, "Key=Value" lines, sections and keys found
 // without regard to letter case, values kept exactly as given. Every write
 // stores the whole file at once (safely, see SafeFile.h); lines that are
@@ -25,6 +32,9 @@ public:
     // Sets the key (appending the section or key when missing) and writes the whole file.
     // Raises StreamError when the file cannot be written; the value stays set in memory.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Sets every key as WriteString does and writes the file once: whatever cuts
+    // the write off, the file on disk holds either all of them or none.
+    void WriteStrings(const std::vector<IniValue>& values);
 
 private:
     struct Entry {
@@ -37,6 +47,7 @@ private:
     };
 
     void Load();
+    void Set(const IniValue& value);
     void Save() const;
     Section* FindSection(const std::string& name);
     const Section* FindSection(const std::string& name) const;

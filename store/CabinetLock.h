@@ -12,11 +12,8 @@ namespace borvik {
 // its end. The system drops the hold when the program ends, however it ends.
 //
 // Takes the hold on `FilesDir`, which must exist, and answers it for the run
-// to keep. When another program holds the cabinet: says so on standard error
-// and to the user, naming the cabinet, and answers nothing; the caller then
-// ends without writing anything. A file system that offers no locks (some
-// network shares) cannot keep a second program out; the run goes on with a
-// hold that holds nothing, rather than shutting the user out of the cabinet.
+// to keep; when another program holds the cabinet, tells the user which
+// cabinet and answers nothing (see LockForTheRun in RunLock.h).
 [[nodiscard]] std::optional<DirectoryLock> LockCabinet(const std::string& FilesDir);
 
 // The text the user is shown when the cabinet is in use.

@@ -51,6 +51,11 @@ void TBorvikConfigFile::SetValue(const std::string& Section, const std::string& 
     FIniFile->WriteString(Section, Key, std::to_string(Value));
 }
 
+void TBorvikConfigFile::SetValues(const std::vector<IniValue>& Values)
+{
+    FIniFile->WriteStrings(Values);
+}
+
 std::string TBorvikConfigFile::GetString(const std::string& Section, const std::string& Key,
                                          const std::string& Default) const
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace borvik {
 
@@ -23,6 +24,11 @@ public:
     {
         SetValue(Section, Key, std::string(Value));
     }
+
+    // Several values in one write of the file, so that a kill at any moment leaves
+    // either all of them on disk or none: for values that mean nothing without
+    // each other. Raises as SetValue does; the values stay set for the run.
+    void SetValues(const std::vector<IniValue>& Values);
 
     std::string GetString(const std::string& Section, const std::string& Key, const std::string& Default) const;
     // Default when missing, empty or not a decimal 32-bit integer.

@@ -1,33 +1,29 @@
 #!/usr/bin/env bash
-# Builds the cipher fuzz targets with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
-# (default 60). New inputs go to a scratch corpus; the committed seeds stay as they are.
+# Fuzzes the cipher engine's Base64 decoder and enciphered strings with
+# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer, each target
+# for the given number of seconds (default 60). New inputs go to a scratch
+# corpus; the committed seeds stay as they are.
 #   bash fuzz/cipher/run.sh [seconds]
+# The targets are built by fuzz/build.sh (in build-fuzz/, or $BORVIK_FUZZ_BUILD).
+# Corpora and any crash files go to build-fuzz-cipher/ (or $BORVIK_FUZZ_DIR).
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
 seconds="${1:-60}"
-out="${BORVIK_FUZZ_DIR:-build-fuzz-cipher}"
+out="${BORVIK_FUZZ_DIR:-$root/build-fuzz-cipher}"
 mkdir -p "$out"
 
-flags=(-std=c++17 -O1 -g -fno-omit-frame-pointer -I.
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
-sources=(cipher/cryptbase.cpp cipher/blockciphers.cpp cipher/Ciphers/rijndael.cpp
-         cipher/Ciphers/rijndael_aesni.cpp cipher/Hashes/sha256.cpp cipher/base64.cpp
-         cipher/storedforms.cpp platform/ByteBuffer.cpp platform/Stream.cpp platform/SafeFile.cpp
-         platform/FileUtils.cpp)
-
-for target in Base64Fuzz Cfb8StringFuzz; do
-  echo "building $target"
-  clang++ "${flags[@]}" "${sources[@]}" "fuzz/cipher/$target.cpp" -o "$out/$target"
-done
+bash "$root/fuzz/build.sh" Base64Fuzz Cfb8StringFuzz
+targets="${BORVIK_FUZZ_BUILD:-$root/build-fuzz}/fuzz"
 
 run() {
   local target="$1" seeds="$2"
   local corpus="$out/corpus-$target"
   mkdir -p "$corpus"
   echo "running $target for $seconds s"
-  "$out/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
-    "$corpus" "fuzz/cipher/corpus/$seeds"
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$targets/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$out/crash-$target-" "$corpus" "$here/corpus/$seeds"
 }
 run Base64Fuzz base64
 run Cfb8StringFuzz cfb8

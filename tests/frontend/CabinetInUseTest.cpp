@@ -6,18 +6,18 @@
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/CabinetLock.h"
+#include "store/ConfigFile.h"
 #include "store/Database.h"
 #include "store/PasswordCheck.h"
+#include "store/SettingsLock.h"
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <sys/stat.h>
 
@@ -67,29 +67,6 @@ void PrepareUsedCabinet(StartUpEnvironment& env, const std::string& location, co
     WriteTextFile(watch + "BORVIK-5-20240101120000.txt", "still watched");
     WriteTextFile(watch + "BORVIK-6-20240101120000.txt", "stale");
 }
-
-// Acts on every modal window of kind W that comes up while it lives, and
-// counts them; unlike WhenModal it ends with the test that made it, so a
-// window that never came leaves nothing waiting for the next test.
-template <typename W>
-class ModalWatch {
-public:
-    explicit ModalWatch(std::function<void(W*)> act)
-    {
-        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this, act] {
-            if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
-                ++count_;
-                act(window);
-            }
-        });
-        poll_.start(0);
-    }
-    int Count() const { return count_; }
-
-private:
-    QTimer poll_;
-    int count_ = 0;
-};
 
 bool Stopped(const TMainForm& form)
 {
@@ -168,8 +145,8 @@ private slots:
         QVERIFY(DirectoryLock(location + "default/").Held());
     }
 
-    // Two first starts at once, on the same location: the later one must not
-    // write its settings over those of the one that runs.
+    // Two first starts at once, each with settings of its own, on the same
+    // location: the later one must not take over the cabinet of the one that runs.
     void ASecondFirstStartOnTheSameLocationWritesNoSettings()
     {
         StartUpEnvironment env;
@@ -203,6 +180,48 @@ private slots:
     }
 };
 
+// Another program started with the same settings stands in here as a lock on
+// the settings directory held by the test itself.
+class SettingsInUseTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Before anything else is shown or written: on a first start (the other
+    // program still in its first-start dialogs) and on a configured one.
+    void ASecondStartShowsOnlyTheMessageAndWritesNothing()
+    {
+        for (bool configured : {false, true}) {
+            StartUpEnvironment env;
+            QtUserInterface ui;
+            const std::string location = env.Dir().Path() + "data/";
+            const std::string settings = ConfigurationDirectory();
+            QVERIFY(ForceDirectories(settings));
+            if (configured)
+                PrepareUsedCabinet(env, location, "Lumpa5842", HashStartupPassword("Open Sesame"));
+            DirectoryLock otherProgram(settings);
+            QVERIFY(otherProgram.Held());
+            const auto before = Snapshot(env.Dir().Path());
+
+            QStringList windows;
+            QString text;
+            ModalWatch<QDialog> anyWindow([&](QDialog* window) {
+                windows << window->windowTitle();
+                if (auto* box = qobject_cast<QMessageBox*>(window))
+                    text = box->text();
+                window->reject();
+            });
+            auto form = StartProgram();
+            QVERIFY(Stopped(*form));
+            QCOMPARE(windows, QStringList {"Borvik is already running"});
+            QCOMPARE(text, S(SettingsInUseMessage(settings)));
+            QVERIFY(text.contains(S(settings)));
+            form->close();
+            form.reset();
+            QVERIFY(Snapshot(env.Dir().Path()) == before);
+        }
+    }
+};
+
 BORVIK_FRONTEND_SUITE(CabinetInUseTest);
+BORVIK_FRONTEND_SUITE(SettingsInUseTest);
 
 #include "CabinetInUseTest.moc"

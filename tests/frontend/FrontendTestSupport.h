@@ -48,6 +48,29 @@ void WhenModal(std::function<void(W*)> act)
     poll->start();
 }
 
+// Acts on every modal window of kind W that comes up while it lives, and
+// counts them; unlike WhenModal it ends with the test that made it, so a
+// window that never came leaves nothing waiting for the next test.
+template <typename W>
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void(W*)> act)
+    {
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this, act] {
+            if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
+                ++count_;
+                act(window);
+            }
+        });
+        poll_.start(0);
+    }
+    int Count() const { return count_; }
+
+private:
+    QTimer poll_;
+    int count_ = 0;
+};
+
 // For readable comparisons in QCOMPARE.
 inline QString S(const std::string& text)
 {

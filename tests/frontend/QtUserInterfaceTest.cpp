@@ -6,6 +6,7 @@
 #include "tests/frontend/FrontendTestSupport.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace borvik;
 using namespace borvik::test;
@@ -157,11 +160,15 @@ private slots:
                 box->reject();
             });
             (void)ui.AskPassword("Enter Password", "Password");
-            // The caption as a title bar draws it (bold at worst), and room for the title bar's buttons.
-            QFont title = QApplication::font("QWorkspaceTitleBar");
-            title.setBold(true);
-            const QFontMetrics metrics(title);
-            const int wanted = metrics.horizontalAdvance("Enter Password") + 4 * metrics.height();
+            // The caption as a title bar draws it, bold, in the application's font or the
+            // theme's title font, whichever is wider, and seven line heights for the title
+            // bar's icon, its three buttons and the padding around them.
+            int wanted = 0;
+            for (QFont title : {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
+                title.setBold(true);
+                const QFontMetrics metrics(title);
+                wanted = std::max(wanted, metrics.horizontalAdvance("Enter Password") + 7 * metrics.height());
+            }
             QVERIFY2(width >= wanted, qPrintable(QString("%1 pt: %2 < %3").arg(points).arg(width).arg(wanted)));
             QVERIFY(promptWidth >= QFontMetrics(font).horizontalAdvance("Password"));
         }

@@ -205,6 +205,7 @@ private slots:
         QVERIFY(!env.ConfigExists());
         form->close();
         QVERIFY(!env.ConfigExists());
+        form.reset();  // the program has ended: its settings are free for the next start
 
         // A settings file without a location: the dialog again, but no disclaimer.
         env.NextRun();
@@ -214,6 +215,7 @@ private slots:
         auto again = StartProgram();
         QVERIFY(Stopped(*again));
         QVERIFY(!Shared().FIRST_TIME);
+        QCOMPARE(env.Ui().Calls("AskDataLocation").size(), std::size_t(1));
         QCOMPARE(env.Ui().Log().size(), std::size_t(1));
         QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
     }

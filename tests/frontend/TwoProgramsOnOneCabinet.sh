@@ -1,107 +1,21 @@
 #!/usr/bin/env bash
-# Two real Borvik programs on one cabinet, on an X display of their own (Xvfb).
-# The second start is turned away with a message naming the cabinet, closes
-# when the message is answered and writes nothing; the first carries on. Once
-# the first is killed with SIGKILL, the next start comes up, and its close
-# leaves the cabinet sound.
+# Two real Borvik programs on one cabinet, each with settings of its own that
+# name the same cabinet, on an X display of their own (Xvfb). The second start
+# is turned away with a message naming the cabinet, closes when the message is
+# answered and writes nothing; the first carries on. Once the first is killed
+# with SIGKILL, the next start comes up, and its close leaves the cabinet sound.
 #
 #   TwoProgramsOnOneCabinet.sh <Borvik> <borvik_prepare_cabinet>
-#
-# Every wait is bounded, and every process started here is ended on the way out.
-set -uo pipefail
-
-borvik=$(realpath "$1")
-prepare=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-python=/usr/bin/python3  # the system's own, which python3-xlib serves
+source "$here/ProgramsOnADisplay.sh" "$1" borvik-two-programs
+prepare=$(realpath "$2")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/borvik-two-programs-XXXXXX")
-started=()
-
-cleanup() {
-    local pid
-    for pid in "${started[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAIL: $*" >&2
-    local log
-    for log in "$work"/*.err; do
-        [ -s "$log" ] && { echo "--- $(basename "$log")" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
-
-# until_true <seconds> <command...>: polls every tenth of a second.
-until_true() {
-    local tenths=$(($1 * 10))
-    shift
-    while ((tenths-- > 0)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-running() { kill -0 "$1" 2>/dev/null; }
-
-# The visible windows of a process whose title matches a pattern.
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null; }
-has_window() { [ -n "$(windows_of "$1" "$2")" ]; }
-
-# Waits (bounded) for a process to end and answers its exit status in $status.
-wait_exit() {
-    until_true "$2" bash -c "! kill -0 $1 2>/dev/null" || return 1
-    wait "$1"
-    status=$?
-}
-
-# Every path below the cabinet's data location, the settings and the temporary
-# directory: kind, size, modification time to the nanosecond, and every file's
-# checksum. Anything written, made or deleted there changes it.
-snapshot() {
-    (cd "$work" && find data config tmp -printf '%y %p %s %T@\n' | sort &&
-        find data config tmp -type f -exec sha256sum {} + | sort -k2)
-}
-
-start_borvik() {  # <name>: starts the program, its output in <name>.out/.err; pid in $pid
-    "$borvik" >"$work/$1.out" 2>"$work/$1.err" &
-    pid=$!
-    started+=("$pid")
-}
-
-wait_main_window() {  # <pid> <name>
-    local tenths=300
-    while ((tenths-- > 0)); do
-        has_window "$1" '^Borvik$' && return 0
-        running "$1" || fail "$2 ended before its main window came up"
-        sleep 0.1
-    done
-    fail "$2 showed no main window within 30 s"
-}
-
-# A display of our own; Xvfb picks a free number itself, so parallel runs never
-# collide. -noreset: the server must not reset (and refuse connections meanwhile)
-# when its last program goes.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.err" &
-started+=("$!")
-until_true 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# Nothing of the real user's: settings, cabinet and temporary files all live here.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-export TEMP="$work/tmp" TMPDIR="$work/tmp"
-unset TMP SESSION_MANAGER
-export DBUS_SESSION_BUS_ADDRESS="disabled:"
-export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
-mkdir -p "$HOME" "$TEMP" && mkdir -m 700 "$XDG_RUNTIME_DIR" || fail "cannot make the temporary home"
 settings="$XDG_CONFIG_HOME/Borvik/config.ini"
 cabinet="$work/data/default/"
 "$prepare" "$settings" "$work/data" || fail "cannot prepare the cabinet"
+# The second program's settings: a configuration home of its own, naming the same cabinet.
+other_settings="$work/config2"
+mkdir -p "$other_settings/Borvik" && cp -p "$settings" "$other_settings/Borvik/" || fail "cannot copy the settings"
 
 # The first program.
 start_borvik first
@@ -114,24 +28,16 @@ first_window=$(windows_of "$first" '^Borvik$' | head -n1)
 echo "stale" >"$cabinet/watchdir/BORVIK-9-20240101120000.txt"
 echo "left" >"$work/tmp/borvik_enctmp_1.tmp"
 touch -d "2024-01-01 12:00" "$work/tmp/borvik_enctmp_1.tmp"
-before=$(snapshot)
+before=$(snapshot data config config2 tmp)
 
 # The second program on the same cabinet.
-start_borvik second
+XDG_CONFIG_HOME="$other_settings" start_borvik second
 second=$pid
 until_true 30 grep -qF "Borvik is already running with this cabinet: $cabinet" "$work/second.err" ||
     fail "the second program did not say that the cabinet is in use"
-until_true 30 has_window "$second" 'already running' || fail "the second program showed no message"
-box=$(windows_of "$second" 'already running' | head -n1)
-has_window "$second" '^Borvik$' && fail "the second program showed a main window"
-running "$second" || fail "the second program ended before its message was answered"
+answer_already_running "$second" "the second program"
 
-timeout 10 xdotool windowfocus --sync "$box" || fail "cannot give the message the keyboard"
-xdotool key --clearmodifiers Return
-wait_exit "$second" 20 || fail "the second program did not end after its message was answered"
-[ "$status" -eq 0 ] || fail "the second program ended with status $status"
-
-after=$(snapshot)
+after=$(snapshot data config config2 tmp)
 [ "$before" == "$after" ] || fail "the second program wrote something:
 $(diff <(echo "$before") <(echo "$after"))"
 running "$first" || fail "the first program is gone"

@@ -1,6 +1,8 @@
 #include <fstream>
+#include <vector>
 #include "platform/IniFile.h"
 #include "platform/Stream.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +51,25 @@ TEST(IniFile, AWriteThatCannotBeStoredRaisesAndKeepsTheValueInMemory)
     IniFile ini(dir / "no/such/dir/config.ini");
     EXPECT_THROW(ini.WriteString("S", "k", "v"), StreamError);
     EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
+}
+
+TEST(IniFile, SeveralValuesAreWrittenAllOrNone)
+{
+    test::TempDir dir;
+    WriteTextFile(dir / "c.ini", "[FileList]\nColumn0=120\n");
+    const std::vector<IniValue> values {
+        {"Main", "DataPath", "/data/default/"}, {"Main", "DBName", "/data/default.db"}, {"Preferences", "TimerDelay", "x"}};
+    {
+        // Room for the file as it is and one more key, not for all three.
+        test::FileSizeLimit fullDisk(ReadTextFile(dir / "c.ini").size() + 30);
+        IniFile ini(dir / "c.ini");
+        EXPECT_THROW(ini.WriteStrings(values), StreamError);
+        EXPECT_EQ(ini.ReadString("Preferences", "TimerDelay", ""), "x");
+    }
+    EXPECT_EQ(ReadTextFile(dir / "c.ini"), "[FileList]\nColumn0=120\n");
+
+    IniFile ini(dir / "c.ini");
+    ini.WriteStrings(values);
+    EXPECT_EQ(ReadTextFile(dir / "c.ini"), "[FileList]\nColumn0=120\n\n[Main]\nDataPath=/data/default/\n"
+                                           "DBName=/data/default.db\n\n[Preferences]\nTimerDelay=x\n");
 }

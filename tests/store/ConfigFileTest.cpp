@@ -57,3 +57,13 @@ TEST(ConfigFile, ADirectoryThatCannotBeMadeFailsOnlyAtTheFirstWrite)
     EXPECT_THROW(config.SetValue("Main", "DataPath", "/x/"), std::exception);
     EXPECT_EQ(config.GetString("Main", "DataPath", ""), "/x/");
 }
+
+TEST(ConfigFile, SeveralValuesGoIntoOneWrite)
+{
+    TempDir dir;
+    ScopedEnv xdg("XDG_CONFIG_HOME", dir.Path().c_str());
+    TBorvikConfigFile config("config.ini");
+    config.SetValues({{"Main", "DataPath", "/d/default/"}, {"Main", "DBName", "/d/default.db"}});
+    EXPECT_EQ(ReadTextFile(config.FileName()), "[Main]\nDataPath=/d/default/\nDBName=/d/default.db\n");
+    EXPECT_EQ(config.GetString("Main", "DBName", ""), "/d/default.db");
+}
