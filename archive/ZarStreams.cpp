@@ -1,6 +1,7 @@
 #include "archive/ZarStreams.h"
 
 #include "archive/ZarReadAhead.h"
+#include "platform/WorkPulse.h"
 
 #include <zlib.h>
 
@@ -75,6 +76,7 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
             z.next_out = out;
             z.avail_out = static_cast<uInt>(outSize);
             rc = deflate(&z, flush);
+            WorkPulse();
             std::size_t have = outSize - z.avail_out;
             if (have > 0) {
                 if (static_cast<std::int64_t>(have) > limit - result.written) {
@@ -299,6 +301,7 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
             z.next_out = room;
             z.avail_out = static_cast<uInt>(capacity);
             rc = inflate(&z, flush);
+            WorkPulse();
             const std::size_t produced = capacity - z.avail_out;
             sink->Done(produced);
             written += static_cast<std::int64_t>(produced);

@@ -8,8 +8,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The one thread of the program owns it.
-WorkPulseListener* current = nullptr;
+// Each thread hears only its own pulses.
+thread_local WorkPulseListener* current = nullptr;
 
 }  // namespace
 

@@ -5,17 +5,18 @@
 
 namespace borvik {
 
-// Storing or writing out a large document reads and writes for seconds
-// without a break; the windows would not repaint meanwhile and the desktop
-// would take the program for hung. Each piece a file stream reads or writes
-// is a pulse of that work, and a listener may use the pulses to let the
-// program's windows live.
+// Storing or writing out a large document works for seconds without a
+// break; the windows would not repaint meanwhile and the desktop would take
+// the program for hung. Each piece of that work (a piece a file stream reads
+// or writes, a piece the container packs or unpacks) is a pulse, and a
+// listener may use the pulses to let the program's windows live. Pulses on
+// other threads than the listener's (a helper reading ahead) pass unheard.
 void WorkPulse();
 
-// Runs `listener` on a pulse once `interval` has passed since it began to
-// listen or last ran, for as long as it lives. One listener at a time (a
-// newer one stands in for an older until it ends); a pulse from inside the
-// listener's own run is passed over.
+// Runs `listener` on a pulse of its own thread once `interval` has passed
+// since it began to listen or last ran, for as long as it lives. One listener
+// a thread (a newer one stands in for an older until it ends); a pulse from
+// inside the listener's own run is passed over.
 class WorkPulseListener {
 public:
     WorkPulseListener(std::function<void()> listener, std::chrono::milliseconds interval);
