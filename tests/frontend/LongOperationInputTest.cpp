@@ -24,6 +24,7 @@
 #include "tests/frontend/MenuDriving.h"
 #include "tests/frontend/WindowSystemInput.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -117,8 +118,9 @@ protected:
 };
 
 // Counts the times the window, while it is up, draws itself for the window
-// system (which asks with an expose event, answered from what the window last
-// painted) from the moment `from` is set.
+// system from the moment `from` is set. The window system asks with an expose
+// event, which Qt hands to the window as an expose or, once the window has
+// been drawn, as a paint event; the window answers from what it last painted.
 class RedrawsOf : public QObject {
 public:
     RedrawsOf(QWidget& window, const std::atomic<bool>& from) : window_(window), from_(from)
@@ -130,7 +132,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && from_ && window_.isVisible())
+        const bool asked = event->type() == QEvent::Expose || event->type() == QEvent::Paint;
+        if (asked && from_ && window_.isVisible())
             ++Count;
         return false;
     }
@@ -140,35 +143,60 @@ private:
     const std::atomic<bool>& from_;
 };
 
-// Waits on its own thread until the store writes the new body of the folder
-// (its fresh file shows beside the bodies) and is well into that work, then
-// gives `input` at once.
-class InputWhileStoring {
+// Gives `input` on a thread of its own once the store is well into
+// compressing the `nth` file (the progress window says so), and tells whether
+// that work was still going on when the input had reached the window system.
+// Then, for as long as that work goes on, gives `again` every few
+// milliseconds.
+class InputWhileCompressing : public QObject {
 public:
-    InputWhileStoring(std::string folderDirectory, std::function<void()> input)
-        : thread_([this, folder = std::move(folderDirectory), input = std::move(input)] {
-              const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-              while (!stop_ && ListFilesByMask(folder, ".borvik-new-*").empty()) {
-                  if (std::chrono::steady_clock::now() > give_up)
+    InputWhileCompressing(QWidget& progress, int nth, std::function<void()> input,
+                          std::function<void()> again = [] {})
+        : progress_(progress), thread_([this, nth, input = std::move(input), again = std::move(again)] {
+              const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+              while (!stop_ && shown_ < nth) {
+                  if (std::chrono::steady_clock::now() > giveUp)
                       return;
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
               }
               if (stop_)
                   return;
-              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
               input();
-              Given = true;
+              GivenWhileCompressing = compressing_.load();
+              while (!stop_ && compressing_) {
+                  again();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
           })
     {
+        progress_.installEventFilter(this);
     }
-    ~InputWhileStoring()
+    ~InputWhileCompressing() override
     {
         stop_ = true;
         thread_.join();
+        progress_.removeEventFilter(this);
     }
-    std::atomic<bool> Given {false};
+    std::atomic<bool> GivenWhileCompressing {false};
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const auto* text = progress_.findChild<QLabel*>();
+            compressing_ = text && text->text().startsWith("Please wait, compressing");
+            shown_ += compressing_ ? 1 : 0;
+        } else if (event->type() == QEvent::Hide) {
+            compressing_ = false;
+        }
+        return false;
+    }
 
 private:
+    QWidget& progress_;
+    std::atomic<int> shown_ {0};
+    std::atomic<bool> compressing_ {false};
     std::atomic<bool> stop_ {false};
     std::thread thread_;
 };
@@ -239,11 +267,11 @@ private slots:
         const WindowSystemInput::Target progress = input.In(*ui->ProgressForm());
         const auto giving = [&given](const char* kind) { return given == kind || given == "all of them"; };
 
-        std::atomic<bool> inputGiven {false};
-        RedrawsOf redraws(*ui->ProgressForm(), inputGiven);
+        std::atomic<bool> redrawAsked {false};
+        RedrawsOf redraws(*ui->ProgressForm(), redrawAsked);
         WindowsComingUp comingUp;
         {
-            InputWhileStoring whileStoring(cab.FilesDir() + "1/", [&] {
+            InputWhileCompressing whileStoring(*ui->ProgressForm(), 2, [&] {
                 if (giving("double click on a row"))
                     input.DoubleClick(list, onM);
                 if (giving("right click on a row"))
@@ -252,13 +280,15 @@ private slots:
                     input.Click(tree, otherFolder);
                 if (giving("close the window"))
                     input.Close(main);
+                input.Flush();
+            }, [&] {
+                redrawAsked = true;
                 input.Redraw(progress);
                 input.Flush();
-                inputGiven = true;
             });
             WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
             form.FormDropFiles({small, large});
-            QVERIFY2(whileStoring.Given, "the store was over before the input was given");
+            QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
         }
         // The list is reloaded, with nothing selected, in the same folder.
         const Selection afterStore = SelectionOf(form);
@@ -338,6 +368,8 @@ private slots:
         });
 
         RealWindows ui;
+        ui->ShowProgress("");  // made once and kept, as in the program
+        ui->HideProgress();
         WindowSystemInput input;
         WindowsComingUp comingUp;
         bool upAfterSave = false;
@@ -349,12 +381,12 @@ private slots:
             d.eDocumentName->setText("Tax scan");
             d.mFolderDescription->setPlainText("all pages");
             const WindowSystemInput::Target dialog = input.In(d);
-            InputWhileStoring whileStoring(cab.FilesDir() + "1/", [&] {
+            InputWhileCompressing whileStoring(*ui->ProgressForm(), 1, [&] {
                 input.Close(dialog);
                 input.Flush();
             });
             QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
-            QVERIFY2(whileStoring.Given, "the store was over before the input was given");
+            QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
             QTest::qWait(300);  // a close kept for later would be carried out now
             upAfterSave = d.isVisible();
             nameAfterSave = d.eDocumentName->text();
