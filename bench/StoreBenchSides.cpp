@@ -16,6 +16,7 @@
 #include "bench/BenchPairs.h"
 #include "bench/PeakMemory.h"
 #include "platform/FileUtils.h"
+#include "platform/WorkPulse.h"
 #include "store/DocumentFiles.h"
 #include "store/SharedState.h"
 #include "tests/support/TestCabinet.h"
@@ -273,6 +274,8 @@ public:
 
     void Call()
     {
+        // As in the program, where the pulses of the work let the windows live.
+        const borvik::WorkPulseListener listening([] {}, std::chrono::milliseconds(100));
         const std::string error = borvik::CopyDocumentToFolder(1, 1, source_, flags_ & 1, flags_ & 2, false);
         if (!error.empty())
             Die("storing failed: " + error);
