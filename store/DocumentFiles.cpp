@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace borvik {
 
@@ -26,6 +27,33 @@ namespace {
 SqliteConnection& Conn()
 {
     return Shared().Connection;
+}
+
+// Whether reading the source gives other than its size says: a byte at the
+// size (it holds more) or none just before it (it holds less). Files of
+// /proc report a size of 0 and those of /sys one of a page, whatever they
+// hold. A file that changes meanwhile answers true as well; the check that
+// it is unchanged refuses it later.
+bool SizeMisleads(FileStream& in, std::uint64_t size)
+{
+    std::uint8_t probe[2];
+    in.Seek(size == 0 ? 0 : size - 1);
+    const std::size_t got = in.ReadUpTo(probe, sizeof probe);
+    in.Seek(0);
+    return got != (size == 0 ? 0u : 1u);
+}
+
+// The whole source, read to its end.
+std::unique_ptr<MemoryStream> ReadToEnd(FileStream& in, const std::string& source)
+{
+    auto whole = std::make_unique<MemoryStream>();
+    std::vector<std::uint8_t> piece(std::size_t {1} << 16);
+    for (std::size_t got; (got = in.Read(piece.data(), piece.size())) != 0;) {
+        (void)CheckedTransformSize(source, whole->Size() + got);
+        whole->WriteBuffer(piece.data(), got);
+    }
+    whole->Seek(0);
+    return whole;
 }
 
 // Encrypted first, compressed second, from the source straight into a fresh
@@ -53,7 +81,15 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     // As with a copy into a temporary first, a source that cannot be read
     // fails before the progress window shows.
     FileStream in(source, FileStream::Mode::OpenSource);
-    const std::uint64_t size = CheckedTransformSize(source, in.Size());
+    // A source whose size says other than it holds is read to its end first,
+    // so that every form stores all of it, as the plain copy does.
+    std::unique_ptr<MemoryStream> whole;
+    WithMemoryGuard(source, [&] {
+        if (SizeMisleads(in, CheckedTransformSize(source, in.Size())))
+            whole = ReadToEnd(in, source);
+    });
+    Stream& content = whole ? static_cast<Stream&>(*whole) : in;
+    const std::uint64_t size = CheckedTransformSize(source, content.Size());
     const auto replaceBody = [&](ReplacementStream& out) {
         bodyReady();
         in.RequireUnchanged();
@@ -73,7 +109,7 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
         ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
         fromSource([&] {
-            CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, size, out);
+            CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, content, size, out);
             replaceBody(out);
         });
         return;
@@ -82,13 +118,14 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     if (encrypt) {
         ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
-        encrypted = std::make_unique<DocumentCipherReader>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Encrypt, in);
+        encrypted =
+            std::make_unique<DocumentCipherReader>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Encrypt, content);
     }
     const std::string entryName = GetStoringTempName(SystemTempDir(), kCompressTempPrefix);
     ProgressScope progress("Please wait, compressing file...", static_cast<std::int64_t>(size));
     fromSource([&] {
         ReplacementStream out(body);
-        if (!CompressInto(encrypted ? static_cast<Stream&>(*encrypted) : in, entryName, out)) {
+        if (!CompressInto(encrypted ? static_cast<Stream&>(*encrypted) : content, entryName, out)) {
             in.RequireUnchanged();
             throw StreamError("Unable to write to file \"" + body + "\"");
         }
