@@ -9,6 +9,7 @@
 #include "store/PlainContent.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
+#include "store/StoredSource.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
 #include "store/UserInterface.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -64,13 +66,19 @@ std::unique_ptr<MemoryStream> ReadToEnd(FileStream& in, const std::string& sourc
 // the source is still as it was when it was opened: every flag combination
 // shares that one check (FileStream::RequireUnchanged), made just before the
 // rename, after the caller's own (`beforeReplacing`).
+// `storedSource` receives the source's state as it was checked: taken by name
+// just before that check, which then finds the name and the open file in the
+// state the source was opened in, so the two are one and the same.
 void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress,
-               const std::function<void()>& beforeReplacing)
+               const std::function<void()>& beforeReplacing, FileState* storedSource)
 {
     const auto bodyReady = [&] {
         ReachedStep("storing: new body ready");
         if (beforeReplacing)
             beforeReplacing();
+        if (storedSource)
+            if (const std::optional<FileState> state = FileStateOf(source))
+                *storedSource = *state;
     };
     if (!encrypt && !compress) {
         CopyFileTo(source, body, SafeWriteTarget::Private, bodyReady);
@@ -149,19 +157,20 @@ bool FlagSet(const std::string& text)
 std::string CopyDocumentToFolder(std::int32_t Folder, std::int32_t FileID, const std::string& FileName, bool Encrypt,
                                  bool Compress, bool DeleteSource)
 {
-    const std::string answer = StoreDocumentBody(Folder, FileID, FileName, Encrypt, Compress, {});
+    FileState stored;
+    const std::string answer = StoreDocumentBody(Folder, FileID, FileName, Encrypt, Compress, {}, &stored);
     if (answer.empty() && DeleteSource)
-        (void)DeleteFileIfExists(FileName);
+        (void)DeleteStoredSource(FileName, stored);
     return answer;
 }
 
 std::string StoreDocumentBody(std::int32_t Folder, std::int32_t FileID, const std::string& FileName, bool Encrypt,
-                              bool Compress, const std::function<void()>& beforeReplacing)
+                              bool Compress, const std::function<void()>& beforeReplacing, FileState* StoredSource)
 {
     const std::string directory = Shared().FilesDir + std::to_string(Folder) + "/";
     (void)ForceDirectories(directory);  // a failure shows when the body is written
     try {
-        StoreBody(FileName, directory + std::to_string(FileID), Encrypt, Compress, beforeReplacing);
+        StoreBody(FileName, directory + std::to_string(FileID), Encrypt, Compress, beforeReplacing, StoredSource);
     } catch (const std::exception& e) {
         return e.what();
     }
