@@ -21,6 +21,13 @@ constexpr std::size_t ZAR_HEADER_SIZE = 40;
 // Names and folders are cut to this many bytes when written.
 constexpr std::size_t ZAR_MAX_NAME_BYTES = 256;
 
+// The most bytes an uncompressed table of contents may hold: room for 7680
+// entries whose name and folder both have the longest length stored (546
+// bytes an entry), where a container of the cabinet holds one. The reader
+// refuses a larger table as corrupt while it inflates it, so a few bytes of
+// crafted table cannot take the memory; the writer makes none larger.
+constexpr std::uint64_t ZAR_MAX_TOC_BYTES = std::uint64_t {4} << 20;
+
 // Bytes read from the input, and bytes of output handed to zlib, per step.
 constexpr std::size_t MAX_IN_BUF_SIZE = 1024;
 constexpr std::size_t MAX_OUT_BUF_SIZE = 1024;

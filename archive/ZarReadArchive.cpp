@@ -30,6 +30,27 @@ zar_detail::StreamWindow CheckedRange(Stream& stream, std::int64_t position, std
     return zar_detail::StreamWindow(stream, static_cast<std::uint64_t>(position), static_cast<std::uint64_t>(count));
 }
 
+// The uncompressed table of contents as it is inflated, refusing to grow
+// past `limit`: the inflating stops there, with what came before kept.
+class BoundedTable : public MemoryStream {
+public:
+    explicit BoundedTable(std::uint64_t limit) : limit_(limit) {}
+
+    std::size_t Write(const void* buffer, std::size_t count) override
+    {
+        if (Position() > limit_ || count > limit_ - Position()) {
+            exceeded_ = true;
+            throw StreamError("Stream write error");
+        }
+        return MemoryStream::Write(buffer, count);
+    }
+    [[nodiscard]] bool Exceeded() const { return exceeded_; }
+
+private:
+    std::uint64_t limit_;
+    bool exceeded_ = false;
+};
+
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b)
 {
     std::int64_t sum = 0;
@@ -71,12 +92,18 @@ void TZarReadArchive::VerifyFile(std::size_t headerBytesRead)
 
 void TZarReadArchive::ReadTOC()
 {
-    MemoryStream table;
+    BoundedTable table(ZAR_MAX_TOC_BYTES);
     if (FHeader.TocLength > 0) {
         zar_detail::StreamWindow packed = CheckedRange(*FStream, static_cast<std::int64_t>(ZAR_HEADER_SIZE), FHeader.TocLength);
-        zar_detail::InflateLoop(packed, table, {});
+        try {
+            zar_detail::InflateLoop(packed, table, {});
+        } catch (const StreamError&) {
+            if (!table.Exceeded())
+                throw;
+        }
     }
-    if (StreamMD5(table) != FHeader.TocMD5Sum)
+    // A table larger than any writer makes is reported as corrupt once, like a wrong digest.
+    if (table.Exceeded() || StreamMD5(table) != FHeader.TocMD5Sum)
         DoError(ERR_CORRUPT_TOC, kCorruptToc);
 
     // TocLength was checked against the stream size above when positive, so this cannot overflow.

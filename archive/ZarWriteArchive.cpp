@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace borvik {
@@ -126,6 +127,10 @@ bool TZarWriteArchive::CreateArchive()
             position += info.CompressedSize;
         }
 
+        // A reader refuses a larger table, so none is made.
+        if (toc.Size() > ZAR_MAX_TOC_BYTES)
+            throw StreamError("Unable to archive: the table of contents of " + std::to_string(count) +
+                              " files would be larger than a reader accepts");
         MemoryStream packedToc;
         auto packed = zar_detail::DeflateLoop(toc, packedToc, {}, ZAR_MAX_COMPRESSED_SIZE);
         if (packed.exceededLimit)

@@ -5,11 +5,12 @@
 #include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
 #include "frontend/OperationGate.h"
-#include "platform/FileUtils.h"
+#include "platform/FileState.h"
 #include "store/AddedFileNames.h"
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"
 #include "store/SharedState.h"
+#include "store/StoredSource.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -85,12 +86,13 @@ void AddSeveralFiles(TMainForm& form, const FolderRecord& folder, const std::vec
     if (options) {
         OperationScope operation;
         for (const std::string& path : paths) {
+            FileState stored;
             const std::int32_t id = AddDocument(folder.FID, naming(path), path, 0, options->Encrypt,
-                                                options->Compress, options->History, options->Link);
+                                                options->Compress, options->History, options->Link, &stored);
             if (id == -1)
                 ShowError("Ouch...", "Could not add file \"" + path + "\" to the cabinet. :-(");
             else if (DeleteSourceAfterAdding(*options, id))
-                (void)DeleteFileIfExists(path);
+                (void)DeleteStoredSource(path, stored);
         }
     }
     form.ReloadDocuments();

@@ -7,6 +7,7 @@
 #include "store/DocumentFiles.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
+#include "store/StoredSource.h"
 
 #include <stdexcept>
 
@@ -110,8 +111,9 @@ void PrepareFolderDirectory(std::int32_t Folder)
 // stored under that id writes over. The source goes last, once both are durable.
 NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, const std::string& FileName,
                                       bool Encrypted, bool Compressed, bool Link, bool DeleteSource,
-                                      const std::string& InsertStatement)
+                                      const std::string& InsertStatement, FileState* StoredSource)
 {
+    FileState stored;
     SqliteConnection& conn = Shared().Connection;
     const BodyFile body(Folder, Id);
     // Until the row is in, no row of this document names the body, so it can go again.
@@ -128,7 +130,7 @@ NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, cons
         if (!Link) {
             PrepareFolderDirectory(Folder);
             const std::string error = StoreDocumentBody(Folder, Id, FileName, Encrypted, Compressed,
-                                                        [Id] { RequireIdFree(Id); });
+                                                        [Id] { RequireIdFree(Id); }, &stored);
             if (!error.empty()) {
                 takeBack();
                 return {NewDocumentStep::StoringFailed, error};
@@ -149,20 +151,21 @@ NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, cons
     }
 
     // The document is stored now and nothing takes it back; at worst the source stays.
+    if (StoredSource && !Link)
+        *StoredSource = stored;
     try {
         ReachedStep("add: row inserted");
         // Never the body itself, should the user have picked the very file storing wrote.
-        if (DeleteSource && !Link && !SameFile(FileName, body.Path())) {
-            (void)DeleteFileIfExists(FileName);
+        if (DeleteSource && !Link && !SameFile(FileName, body.Path()) && DeleteStoredSource(FileName, stored))
             ReachedStep("add: source deleted");
-        }
     } catch (const std::exception&) {
     }
     return {NewDocumentStep::Done, ""};
 }
 
 std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const std::string& FileName,
-                         std::int32_t Category, bool Encrypted, bool Compressed, bool History, bool Link)
+                         std::int32_t Category, bool Encrypted, bool Compressed, bool History, bool Link,
+                         FileState* StoredSource)
 {
     SqliteConnection& conn = Shared().Connection;
     const std::int32_t Id = GetIntegerField(conn, kNextDocumentIdSQL);
@@ -174,7 +177,7 @@ std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const 
             std::to_string(Id) + ", " + std::to_string(Folder) + ", " + Quoted(DocName) + ", " + Quoted(FileName) +
             ", " + Quoted(ExtensionOf(FileName)) + ", '" + now + "', '" + now + "', " + std::to_string(Category) +
             ", " + Flag(Encrypted) + ", " + Flag(Compressed) + ", " + Flag(History) + ", " + Flag(Link) + ")";
-        if (AddDocumentWithRow(Folder, Id, FileName, Encrypted, Compressed, Link, false, sql).Step ==
+        if (AddDocumentWithRow(Folder, Id, FileName, Encrypted, Compressed, Link, false, sql, StoredSource).Step ==
             NewDocumentStep::Done)
             return Id;
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "store/PlainContent.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
+#include "store/StoredSource.h"
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
 #include "store/UserInterface.h"
@@ -17,7 +18,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace borvik {
 
@@ -28,6 +31,33 @@ SqliteConnection& Conn()
     return Shared().Connection;
 }
 
+// Whether reading the source gives other than its size says: a byte at the
+// size (it holds more) or none just before it (it holds less). Files of
+// /proc report a size of 0 and those of /sys one of a page, whatever they
+// hold. A file that changes meanwhile answers true as well; the check that
+// it is unchanged refuses it later.
+bool SizeMisleads(FileStream& in, std::uint64_t size)
+{
+    std::uint8_t probe[2];
+    in.Seek(size == 0 ? 0 : size - 1);
+    const std::size_t got = in.ReadUpTo(probe, sizeof probe);
+    in.Seek(0);
+    return got != (size == 0 ? 0u : 1u);
+}
+
+// The whole source, read to its end.
+std::unique_ptr<MemoryStream> ReadToEnd(FileStream& in, const std::string& source)
+{
+    auto whole = std::make_unique<MemoryStream>();
+    std::vector<std::uint8_t> piece(std::size_t {1} << 16);
+    for (std::size_t got; (got = in.Read(piece.data(), piece.size())) != 0;) {
+        (void)CheckedTransformSize(source, whole->Size() + got);
+        whole->WriteBuffer(piece.data(), got);
+    }
+    whole->Seek(0);
+    return whole;
+}
+
 // Encrypted first, compressed second, from the source straight into a fresh
 // file that is renamed over the body, so a failure keeps the previous body
 // whole and nothing of the document is ever put in the temporary directory.
@@ -36,13 +66,19 @@ SqliteConnection& Conn()
 // the source is still as it was when it was opened: every flag combination
 // shares that one check (FileStream::RequireUnchanged), made just before the
 // rename, after the caller's own (`beforeReplacing`).
+// `storedSource` receives the source's state as it was checked: taken by name
+// just before that check, which then finds the name and the open file in the
+// state the source was opened in, so the two are one and the same.
 void StoreBody(const std::string& source, const std::string& body, bool encrypt, bool compress,
-               const std::function<void()>& beforeReplacing)
+               const std::function<void()>& beforeReplacing, FileState* storedSource)
 {
     const auto bodyReady = [&] {
         ReachedStep("storing: new body ready");
         if (beforeReplacing)
             beforeReplacing();
+        if (storedSource)
+            if (const std::optional<FileState> state = FileStateOf(source))
+                *storedSource = *state;
     };
     if (!encrypt && !compress) {
         CopyFileTo(source, body, SafeWriteTarget::Private, bodyReady);
@@ -53,7 +89,15 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     // As with a copy into a temporary first, a source that cannot be read
     // fails before the progress window shows.
     FileStream in(source, FileStream::Mode::OpenSource);
-    const std::uint64_t size = CheckedTransformSize(source, in.Size());
+    // A source whose size says other than it holds is read to its end first,
+    // so that every form stores all of it, as the plain copy does.
+    std::unique_ptr<MemoryStream> whole;
+    WithMemoryGuard(source, [&] {
+        if (SizeMisleads(in, CheckedTransformSize(source, in.Size())))
+            whole = ReadToEnd(in, source);
+    });
+    Stream& content = whole ? static_cast<Stream&>(*whole) : in;
+    const std::uint64_t size = CheckedTransformSize(source, content.Size());
     const auto replaceBody = [&](ReplacementStream& out) {
         bodyReady();
         in.RequireUnchanged();
@@ -73,7 +117,7 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
         ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
         fromSource([&] {
-            CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, in, size, out);
+            CipherStream(CipherDirection::Encrypt, ENCRYPTION_KEY, content, size, out);
             replaceBody(out);
         });
         return;
@@ -82,13 +126,14 @@ void StoreBody(const std::string& source, const std::string& body, bool encrypt,
     if (encrypt) {
         ProgressScope progress("Please wait, encrypting file...", static_cast<std::int64_t>(size));
         UI().SetBusyCursor(true);
-        encrypted = std::make_unique<DocumentCipherReader>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Encrypt, in);
+        encrypted =
+            std::make_unique<DocumentCipherReader>(ENCRYPTION_KEY, DocumentCipherWriter::Direction::Encrypt, content);
     }
     const std::string entryName = GetStoringTempName(SystemTempDir(), kCompressTempPrefix);
     ProgressScope progress("Please wait, compressing file...", static_cast<std::int64_t>(size));
     fromSource([&] {
         ReplacementStream out(body);
-        if (!CompressInto(encrypted ? static_cast<Stream&>(*encrypted) : in, entryName, out)) {
+        if (!CompressInto(encrypted ? static_cast<Stream&>(*encrypted) : content, entryName, out)) {
             in.RequireUnchanged();
             throw StreamError("Unable to write to file \"" + body + "\"");
         }
@@ -112,19 +157,20 @@ bool FlagSet(const std::string& text)
 std::string CopyDocumentToFolder(std::int32_t Folder, std::int32_t FileID, const std::string& FileName, bool Encrypt,
                                  bool Compress, bool DeleteSource)
 {
-    const std::string answer = StoreDocumentBody(Folder, FileID, FileName, Encrypt, Compress, {});
+    FileState stored;
+    const std::string answer = StoreDocumentBody(Folder, FileID, FileName, Encrypt, Compress, {}, &stored);
     if (answer.empty() && DeleteSource)
-        (void)DeleteFileIfExists(FileName);
+        (void)DeleteStoredSource(FileName, stored);
     return answer;
 }
 
 std::string StoreDocumentBody(std::int32_t Folder, std::int32_t FileID, const std::string& FileName, bool Encrypt,
-                              bool Compress, const std::function<void()>& beforeReplacing)
+                              bool Compress, const std::function<void()>& beforeReplacing, FileState* StoredSource)
 {
     const std::string directory = Shared().FilesDir + std::to_string(Folder) + "/";
     (void)ForceDirectories(directory);  // a failure shows when the body is written
     try {
-        StoreBody(FileName, directory + std::to_string(FileID), Encrypt, Compress, beforeReplacing);
+        StoreBody(FileName, directory + std::to_string(FileID), Encrypt, Compress, beforeReplacing, StoredSource);
     } catch (const std::exception& e) {
         return e.what();
     }

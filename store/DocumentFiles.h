@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileState.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -8,8 +10,9 @@ namespace borvik {
 
 // Stores FileName as the body of document FileID in folder Folder, encrypted
 // first and compressed second as asked, and deletes FileName afterwards when
-// DeleteSource. Answers the empty text, or the text of the error that stopped
-// it; the previous body then stays as it was and no temporary is left.
+// DeleteSource, only while it is still the file that was stored
+// (DeleteStoredSource). Answers the empty text, or the text of the error that
+// stopped it; the previous body then stays as it was and no temporary is left.
 [[nodiscard]] std::string CopyDocumentToFolder(std::int32_t Folder, std::int32_t FileID, const std::string& FileName,
                                                bool Encrypt, bool Compress, bool DeleteSource);
 
@@ -18,9 +21,12 @@ namespace borvik {
 // before anything is written, and one that changed while it was read (its
 // size, times or identity) never replaces the body. `beforeReplacing`, when
 // given, runs just before the new body replaces whatever lies under its name;
-// what it raises is the answer and leaves that file as it was.
+// what it raises is the answer and leaves that file as it was. On success
+// `StoredSource`, when given, holds the source's identity, size and times as
+// they were checked, for DeleteStoredSource.
 [[nodiscard]] std::string StoreDocumentBody(std::int32_t Folder, std::int32_t FileID, const std::string& FileName,
-                                            bool Encrypt, bool Compress, const std::function<void()>& beforeReplacing);
+                                            bool Encrypt, bool Compress, const std::function<void()>& beforeReplacing,
+                                            FileState* StoredSource = nullptr);
 
 // Makes a working copy in the watch directory and answers its full path.
 // Level 0: DocID is a document id. Otherwise DocID is a DOCUMENT_HISTORY id.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileState.h"
+
 #include <cstdint>
 #include <string>
 
@@ -8,19 +10,24 @@ namespace borvik {
 // Adds FileName as a document named DocName to folder Folder; answers the new
 // id, or -1 when the row or the body could not be stored (nothing is left behind).
 // The body is stored before the row is inserted (see AddDocumentWithRow).
+// `StoredSource`, when given, receives the state of FileName that was stored,
+// for DeleteStoredSource (StoredSource.h).
 [[nodiscard]] std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const std::string& FileName,
                                        std::int32_t Category, bool Encrypted, bool Compressed, bool History,
-                                       bool Link);
+                                       bool Link, FileState* StoredSource = nullptr);
 
 enum class NewDocumentStep { Done, StoringFailed, InsertFailed };
 struct NewDocumentOutcome { NewDocumentStep Step; std::string Error; };  // Error: the storing's or the database's text
 // Stores FileName as the body of document Id in Folder (nothing is stored for a link), then runs InsertStatement;
 // a failed insert removes the body again; DeleteSource deletes FileName only once body and row are durable
-// (never for a link). On any failure nothing of the new document remains, and nothing of another: an id that a
-// DOCUMENT row holds is refused (InsertFailed) before anything is stored, and again (StoringFailed) should a row
-// take it while the body is written; a body that a row names is never taken back.
+// (never for a link), and only while it is still the file that was stored (DeleteStoredSource). On any failure
+// nothing of the new document remains, and nothing of another: an id that a DOCUMENT row holds is refused
+// (InsertFailed) before anything is stored, and again (StoringFailed) should a row take it while the body is
+// written; a body that a row names is never taken back. On Done `StoredSource`, when given, receives the state of
+// FileName that was stored.
 [[nodiscard]] NewDocumentOutcome AddDocumentWithRow(std::int32_t Folder, std::int32_t Id, const std::string& FileName,
-    bool Encrypted, bool Compressed, bool Link, bool DeleteSource, const std::string& InsertStatement);
+    bool Encrypted, bool Compressed, bool Link, bool DeleteSource, const std::string& InsertStatement,
+    FileState* StoredSource = nullptr);
 
 // The check-in: FileName becomes the new content of document DocID in folder
 // FolderID, the previous content becoming a history version when the document

@@ -454,5 +454,38 @@ TEST(ZarReadArchive, ReadsAnArchiveLyingInAFileStream)
     EXPECT_EQ(out.Bytes(), kA);
 }
 
+// A table of contents holds as many whole entries, with the longest names
+// and folders the writer stores, as fit in its bound, and they are all read.
+// One entry more and it is refused as corrupt while it is inflated, though
+// its digest is right and every entry whole.
+TEST(ZarReadArchive, ATableOfContentsPastItsBoundIsRefusedAsCorrupt)
+{
+    const std::string longest(ZAR_MAX_NAME_BYTES, 'n');
+    const Bytes entry = indep::TocEntry(longest, longest, 0, 0, indep::Md5Of({}));
+    const std::size_t fitting = ZAR_MAX_TOC_BYTES / entry.size();
+    for (const std::size_t entries : {fitting, fitting + 1}) {
+        SCOPED_TRACE(entries);
+        Bytes toc;
+        toc.reserve(entry.size() * entries);
+        for (std::size_t i = 0; i < entries; ++i)
+            toc.insert(toc.end(), entry.begin(), entry.end());
+        MemoryStream stream(indep::Assemble(toc, {}));
+        std::unique_ptr<TZarReadArchive> reader;
+        std::string message;
+        const Outcome opened = Classify([&] { reader = std::make_unique<TZarReadArchive>(stream); }, &message);
+        if (entries == fitting) {
+            ASSERT_STREQ(Name(opened), Name(Outcome::Ok));
+            ASSERT_EQ(reader->Count(), static_cast<std::int32_t>(fitting));
+            EXPECT_EQ(reader->GetTocEntry(reader->Count() - 1).FilePath, longest);
+            MemoryStream out;
+            reader->ExtractFileToStream(reader->Count() - 1, out);
+            EXPECT_EQ(out.Size(), 0u);
+        } else {
+            EXPECT_STREQ(Name(opened), Name(Outcome::CorruptToc));
+            EXPECT_EQ(message, "ZLibError(1) corrupted table of contents");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace borvik

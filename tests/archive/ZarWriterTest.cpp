@@ -1,5 +1,6 @@
 #include "ArchiveTestData.h"
 #include "IndependentZar.h"
+#include "archive/ZarReadArchive.h"
 #include "archive/ZarWriteArchive.h"
 #include "platform/FileUtils.h"
 #include "tests/support/TempDir.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <tuple>
 
 namespace borvik {
@@ -290,6 +292,35 @@ TEST(ZarWriteArchive, OpenFailureLeavesTheOutputUntouched)
     writer.InputFiles().Add(std::string("bad\0name", 8));
     EXPECT_THROW((void)writer.CreateArchive(), StreamError);
     EXPECT_EQ(out.Bytes(), before);
+}
+
+// The writer makes no table of contents that a reader would refuse: as
+// many entries as fit the bound are written and read back, one more is
+// refused before anything reaches the output.
+TEST(ZarWriteArchive, MakesNoTableOfContentsLargerThanAReaderAccepts)
+{
+    const std::string longest(ZAR_MAX_NAME_BYTES, 'n');
+    const std::size_t entrySize = longest.size() + 1 + 2 + 16 + 16;  // the name, the folder "/", the numbers
+    const std::size_t fitting = ZAR_MAX_TOC_BYTES / entrySize;
+    for (const std::size_t entries : {fitting, fitting + 1}) {
+        SCOPED_TRACE(entries);
+        std::vector<std::unique_ptr<MemoryStream>> contents;
+        TZarWriteArchive writer;
+        for (std::size_t i = 0; i < entries; ++i) {
+            contents.push_back(std::make_unique<MemoryStream>());
+            (void)writer.InputFiles().AddStream(*contents.back(), longest);
+        }
+        MemoryStream out;
+        writer.SetStream(&out);
+        if (entries == fitting) {
+            ASSERT_TRUE(writer.CreateArchive());
+            TZarReadArchive reader(out);
+            EXPECT_EQ(reader.Count(), static_cast<std::int32_t>(fitting));
+        } else {
+            EXPECT_THROW((void)writer.CreateArchive(), StreamError);
+            EXPECT_EQ(out.Size(), 0u);
+        }
+    }
 }
 
 // An empty output that can be written over is built in place; behind other

@@ -12,10 +12,7 @@
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/frontend/MenuDriving.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -26,37 +23,6 @@
 
 using namespace borvik;
 using namespace borvik::test;
-
-namespace {
-
-// Drags `data` over `target` (a point in its middle) and drops it there, as the
-// desktop does; answers whether the window took the drag.
-bool Drop(QWidget* target, const QMimeData& data)
-{
-    const QPoint at = target->rect().center();
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-}
-
-bool DropFiles(QWidget* target, const std::vector<std::string>& paths)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const std::string& path : paths)
-        urls << QUrl::fromLocalFile(S(path));
-    data.setUrls(urls);
-    return Drop(target, data);
-}
-
-}  // namespace
 
 class DroppedFilesTest : public QObject {
     Q_OBJECT

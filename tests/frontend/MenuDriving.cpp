@@ -1,7 +1,12 @@
 #include "tests/frontend/MenuDriving.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -53,6 +58,31 @@ void InNextFileDialog(const std::string& directory, const std::vector<std::strin
         files->findChild<QLineEdit*>("fileNameEdit")->setText(typed.trimmed());
         QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
     });
+}
+
+bool Drop(QWidget* target, const QMimeData& data)
+{
+    const QPoint at = target->rect().center();
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+bool DropFiles(QWidget* target, const std::vector<std::string>& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls << QUrl::fromLocalFile(S(path));
+    data.setUrls(urls);
+    return Drop(target, data);
 }
 
 }  // namespace borvik::test

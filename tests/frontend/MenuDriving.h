@@ -10,6 +10,8 @@
 #include <vector>
 
 class QFileDialog;
+class QMimeData;
+class QWidget;
 
 namespace borvik::test {
 
@@ -39,5 +41,11 @@ void WhileShown(std::function<void(Form&)> act)
 // quotes, as the user selecting them would) and accepts; no names cancels.
 void InNextFileDialog(const std::string& directory, const std::vector<std::string>& names,
                       std::function<void(QFileDialog&)> look = {});
+
+// Drags `data` over `target` (a point in its middle) and drops it there, as the
+// desktop does; answers whether the window took the drag.
+bool Drop(QWidget* target, const QMimeData& data);
+// The same with files from the desktop.
+bool DropFiles(QWidget* target, const std::vector<std::string>& paths);
 
 }  // namespace borvik::test

@@ -9,6 +9,7 @@
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/DamagedContainers.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/PeakMemoryInChild.h"
 #include "tests/support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,47 @@ TEST(DocumentExport, ADamagedContainerIsRefusedAndTheTargetStaysAsItWas)
             EXPECT_EQ(ReadBytes(body), c.bytes) << what;
             EXPECT_TRUE(cab.TempFiles().empty()) << what;
         }
+    }
+}
+
+// A table of contents of 1 GiB of zeros packed into 1 MB is refused by
+// restoring and by opening with the damaged-container message, having taken
+// no more than a few tens of MB to find out; nothing is written.
+TEST(DocumentExport, ACraftedTableOfContentsIsRefusedWithoutTakingTheMemory)
+{
+    constexpr std::int64_t kFewTensOfMB = 64 << 20;
+    const Bytes& crafted = TableOfZeros();
+    ASSERT_LT(crafted.size(), 2u << 20);
+    const std::string refusal = "The stored copy of document \"Tax return\" is damaged and cannot be read "
+                                "(ZLibError(1) corrupted table of contents). Nothing was written.";
+    for (const bool encrypted : {false, true}) {
+        DocumentCabinet cab;
+        cab.Exec(std::string("insert into document (id, folder_id, name, type, encrypted, compressed) values "
+                             "(4, 1, 'Tax return', '.txt', ") +
+                 (encrypted ? "1" : "0") + ", 1)");
+        const std::string body = cab.InFolder(1, "4");
+        ASSERT_TRUE(ForceDirectories(cab.InFolder(1, "")));
+        WriteBytes(body, crafted);
+        const std::string target = cab.Outside("restored.txt");
+
+        cab.Cabinet().Disconnect();  // nothing of the database is open across the fork
+        const MeasuredRun restore = RunMeasuringPeakMemory(
+            [&] { return ErrorOf([&] { WriteStoredFileOut(body, target, true, encrypted, "Tax return"); }); });
+        const MeasuredRun open = RunMeasuringPeakMemory([&] {
+            cab.Cabinet().Connect();
+            return ErrorOf([&] { (void)GetTempFile(4, 0); });
+        });
+        cab.Cabinet().Connect();
+
+        for (const auto& [what, run] : {std::pair {"restore", restore}, std::pair {"open", open}}) {
+            const std::string trace = std::string(what) + (encrypted ? ", encrypted" : "");
+            ASSERT_TRUE(run.reported) << trace;
+            EXPECT_EQ(run.answer, refusal) << trace;
+            EXPECT_LT(run.peakRise, kFewTensOfMB) << trace;
+        }
+        EXPECT_FALSE(PathExists(target));
+        EXPECT_TRUE(WatchDirectoryEntries().empty());
+        EXPECT_EQ(ReadBytes(body), crafted);
     }
 }
 

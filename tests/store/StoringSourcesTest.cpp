@@ -7,6 +7,7 @@
 
 #include "platform/FileUtils.h"
 #include "store/Database.h"
+#include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
@@ -343,5 +344,110 @@ TEST(StoringSources, ASourceLeftAloneWhileStoredIsStoredWhole)
                   NewDocumentStep::Done)
             << Describe(f);
         ExpectStoredForm(ReadBytes(cab.InFolder(3, "1")), content, f, Describe(f));
+    }
+}
+
+namespace {
+
+// A source whose size says other than it holds, or a plain empty file.
+struct SizedSource {
+    const char* name;
+    std::function<std::string(DocumentCabinet& cab)> make;  // answers the path
+};
+
+const SizedSource kSizedSources[] = {
+    // Reports a size of 0; its text does not change while the system runs.
+    {"/proc/version", [](DocumentCabinet&) { return std::string("/proc/version"); }},
+    // Reports a size of a page and holds a few bytes.
+    {"/sys/devices/system/cpu/possible",
+     [](DocumentCabinet&) { return std::string("/sys/devices/system/cpu/possible"); }},
+    {"an empty file",
+     [](DocumentCabinet& cab) {
+         WriteBytes(cab.Outside("empty.txt"), {});
+         return cab.Outside("empty.txt");
+     }},
+};
+
+// Stores `path` as document 1 with the flags: by the add, or by a check-in
+// over a first body that `AddFirst` stored; answers the storing's error.
+void AddFirst(DocumentCabinet& cab, const Flags& f)
+{
+    WriteBytes(cab.Outside("first.txt"), ToBytes("the first content"));
+    ASSERT_EQ(AddDocument(3, "Doc", cab.Outside("first.txt"), 0, f.encrypt, f.compress, true, false), 1);
+}
+
+std::string StoreBy(bool checkIn, const std::string& path, const Flags& f)
+{
+    if (!checkIn)
+        return AddDocumentWithRow(3, 1, path, f.encrypt, f.compress, false, false, InsertStatement(1, f)).Error;
+    return UpdateDocument(3, 1, path) ? "" : "the check-in answered false";
+}
+
+}  // namespace
+
+// Files whose size reads 0 but which hold bytes (/proc), or whose size says
+// more than they hold (/sys), are stored whole in every form, by the add and
+// by the check-in: each body decodes, by the independent readers and by a
+// working copy, to what reading the file to its end gives. An empty file
+// stays empty; one that gets content while it is stored is refused.
+TEST(StoringSources, AFileWhoseSizeSaysOtherThanItHoldsIsStoredWholeInEveryForm)
+{
+    for (const bool checkIn : {false, true}) {
+        for (const SizedSource& s : kSizedSources) {
+            for (const Flags& f : kAllFlags) {
+                const std::string what = std::string(s.name) + ", " + Describe(f) + (checkIn ? ", check-in" : ", add");
+                DocumentCabinet cab;
+                const std::string path = s.make(cab);
+                if (!FileExists(path)) {
+                    ADD_FAILURE() << what << ": not on this system";
+                    continue;
+                }
+                const Bytes content = ReadBytes(path);
+                if (checkIn)
+                    AddFirst(cab, f);
+                EXPECT_EQ(StoreBy(checkIn, path, f), "") << what;
+                ExpectStoredForm(ReadBytes(cab.InFolder(3, "1")), content, f, what);
+                EXPECT_EQ(ReadBytes(GetTempFile(1, 0)), content) << what;
+                EXPECT_TRUE(cab.TempFiles().empty()) << what;
+            }
+        }
+    }
+    // The size that was read stays the one the check that nothing changed holds to.
+    for (const bool checkIn : {false, true}) {
+        for (const Flags& f : kAllFlags) {
+            const std::string what =
+                std::string("an empty file filled while stored, ") + Describe(f) + (checkIn ? ", check-in" : ", add");
+            DocumentCabinet cab;
+            const std::string path = cab.Outside("filled.txt");
+            WriteBytes(path, {});
+            if (checkIn)
+                AddFirst(cab, f);
+            const Bytes body = checkIn ? ReadBytes(cab.InFolder(3, "1")) : Bytes {};
+            const Bytes later = ToBytes("written while the empty file was stored");
+            bool written = false;
+            auto fill = [&] {
+                if (!written)
+                    WriteBytes(path, later);
+                written = true;
+            };
+            SetStepHookForTesting([&](const std::string& step) {
+                if (step == "storing: new body ready")
+                    fill();
+            });
+            cab.Ui().ObserveCalls([&](const std::string& line) {
+                if (line.rfind("ShowProgress(", 0) == 0)
+                    fill();
+            });
+            const std::string error = StoreBy(checkIn, path, f);
+            SetStepHookForTesting({});
+            cab.Ui().ObserveCalls({});
+            EXPECT_EQ(error, checkIn ? "the check-in answered false" : "File \"" + path + kChanged) << what;
+            if (checkIn) {
+                EXPECT_EQ(ReadBytes(cab.InFolder(3, "1")), body) << what;
+            } else {
+                EXPECT_FALSE(PathExists(cab.InFolder(3, "1"))) << what;
+            }
+            EXPECT_EQ(ReadBytes(path), later) << what;
+        }
     }
 }

@@ -21,6 +21,11 @@ struct StoredBody {
 // that there is an entry to cut into).
 std::vector<StoredBody> DamagedBodies(const std::vector<std::uint8_t>& content);
 
+// A container whose table of contents is 1 GiB of zero bytes deflated to
+// about 1 MB, under the digest of an empty table: refused as damaged, and it
+// must not take the memory to find that out. Made once.
+const std::vector<std::uint8_t>& TableOfZeros();
+
 // Whether the independent reader gets the first entry out of `bytes` whole.
 bool IndependentReaderAccepts(const std::vector<std::uint8_t>& bytes);
 

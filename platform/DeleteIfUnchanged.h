@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FileState.h"
+
+#include <functional>
+#include <string>
+
+namespace borvik {
+
+// What became of a file that was to be deleted only while it was unchanged.
+struct DeletionOutcome {
+    enum class Result {
+        Deleted,  // it was still the expected file and is gone now, or it was gone already
+        Changed,  // it was another file, or the same one changed: kept, under `keptAs`
+        Failed,   // it could not be moved or deleted (say, no permission): kept, under `keptAs`
+    };
+    Result result = Result::Failed;
+    // Where the file lies when it was kept: the path itself, or, when it could
+    // not go back there (another file took the path meanwhile), the name
+    // beside it that it was moved to.
+    std::string keptAs;
+};
+
+// Deletes `path` only while the file under it (links followed) is still
+// exactly `expected`: the same file with the same size and times. It is first
+// moved aside within its directory, so that a file saved under the name
+// meanwhile is never the one deleted and a program that opens the name then
+// gets a new file; the moved file is deleted only when it is still the
+// expected one, and otherwise goes back under its name without replacing
+// anything there. On a file system that can neither rename without
+// replacing nor give a file a second name, it is deleted straight after the
+// look instead. `checked` runs between the first look at the file and the
+// move.
+[[nodiscard]] DeletionOutcome DeleteIfUnchanged(const std::string& path, const FileState& expected,
+                                                const std::function<void()>& checked = {});
+
+}  // namespace borvik
