@@ -156,8 +156,8 @@ TEST(UpdateDocument, WithHistoryTheFirstCheckInKeepsThePreviousBodyAsVersionOne)
     const bool flagSets[][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& flags : flagSets) {
         DocumentCabinet cab;
-        cab.Exec("insert into document_history (id, doc_id, version_id) values (7, 99, 1)");  // another document's
         const std::int32_t id = AddKeptDocument(cab, flags[0], flags[1]);
+        cab.Exec("insert into document_history (id, doc_id, version_id) values (7, 99, 1)");  // another document's
         const Bytes previousBody = ReadBytes(cab.InFolder(3, std::to_string(id)));
         const std::string copy = WorkingCopy(cab, "second content, longer than the first");
 

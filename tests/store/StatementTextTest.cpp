@@ -68,7 +68,8 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
         ASSERT_EQ(AddDocument(3, "Report", path, 0, true, false, true, false), 1);
         EXPECT_EQ(log.All().front(),
                   "select max(coalesce((select max(id) from document), 0), "
-                  "coalesce((select max(file_id) from watchlist), 0))+1");
+                  "coalesce((select max(file_id) from watchlist), 0), "
+                  "coalesce((select max(doc_id) from document_history), 0))+1");
         changes = log.Changes();
     }
     ASSERT_FALSE(changes.empty());
