@@ -1,8 +1,10 @@
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
+#include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/StepHook.h"
+#include "store/WatchList.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/SecondConnection.h"
 
@@ -78,4 +80,34 @@ TEST(BusyDatabase, AnAddWaitsForAnotherProgramHoldingTheDatabaseForAMoment)
     EXPECT_EQ(Number(cab, "select count(*) from document"), documents);
     EXPECT_FALSE(PathExists(cab.InFolder(1, std::to_string(next))));
     EXPECT_EQ(ReadBytes(source), ToBytes("Dear Anna"));
+}
+
+// The watch-list row of an opened file: written after a moment's wait, and
+// when it still cannot be written the database's message comes back, so that
+// the open can be taken back instead of watching a file nothing keeps.
+TEST(BusyDatabase, AWatchListRowThatCannotBeWrittenIsAnswered)
+{
+    DocumentCabinet cab;
+    SecondConnection other(Shared().DBName);
+    ASSERT_TRUE(ForceDirectories(cab.Outside("")));
+    const std::string source = cab.Outside("letter.txt");
+    WriteBytes(source, ToBytes("Dear Anna"));
+    const std::int32_t id = AddDocument(1, "Letter", source, 0, false, false, false, false);
+    ASSERT_GT(id, 0);
+
+    TWatchList list;
+    const std::string first = GetTempFile(id, 0);
+    list.WatchFile(id, first);
+    other.HoldRead();
+    other.ReleaseAfter(500ms);
+    EXPECT_EQ(list.AddFile(id, first), "");
+    EXPECT_EQ(Text(cab, "select file_name from watchlist"), first);
+
+    const std::string second = first + ".second";
+    WriteBytes(second, ToBytes("Dear Anna"));
+    list.WatchFile(id, second);
+    other.HoldWrite();
+    EXPECT_EQ(list.AddFile(id, second), "SqliteConnection : database is locked");
+    other.Release();
+    EXPECT_EQ(Number(cab, "select count(*) from watchlist"), 1);
 }
