@@ -603,6 +603,40 @@ private slots:
         QVERIFY(!PathExists(leftover));
     }
 
+    // The user linked a working copy they kept in the temporary directory, and
+    // keeps notes there named "borvik-notes.txt". Neither the close nor the
+    // next start deletes them; a stale copy beside them goes.
+    void TheUsersFilesInTheTemporaryDirectoryOutlastCloseAndStart()
+    {
+        CabinetWindow cab;
+        const std::int32_t kept = AddKept(cab, "Contract");
+        const std::string temp = SystemTempDir();
+        const std::string linkedCopy = temp + "BORVIK-" + std::to_string(kept) + "-20240101120000.txt";
+        const std::string notes = temp + "borvik-notes.txt";
+        const std::string stale = temp + "BORVIK-" + std::to_string(kept) + "-20240101120001.txt";
+        WriteTextFile(linkedCopy, "the only copy of my edits");
+        WriteTextFile(notes, "my notes");
+        WriteTextFile(stale, "stale");
+        const std::int32_t linked = AddDocument(1, "Kept edits", linkedCopy, 0, false, false, false, true);
+        QVERIFY(linked > 0);
+
+        bool keptAtClose = false;
+        bool staleGoneAtClose = false;
+        cab.Restart([&] {
+            keptAtClose = FileExists(linkedCopy) && FileExists(notes);
+            staleGoneAtClose = !PathExists(stale);
+            WriteTextFile(stale, "stale again");
+        });
+        QVERIFY(keptAtClose);
+        QVERIFY(staleGoneAtClose);
+        QVERIFY(FileExists(linkedCopy) && FileExists(notes));
+        QCOMPARE(S(ReadTextFile(linkedCopy)), QString("the only copy of my edits"));
+        QCOMPARE(S(ReadTextFile(notes)), QString("my notes"));
+        QVERIFY(!PathExists(stale));
+        cab.Form().CheckOutFile(linked, 0);
+        QCOMPARE(cab.Env().Ui().Calls("OpenWithDesktop"), std::vector<std::string> {"OpenWithDesktop(" + linkedCopy + ")"});
+    }
+
     void HistoryVersionIsOpenedButNotWatched()
     {
         CabinetWindow cab;

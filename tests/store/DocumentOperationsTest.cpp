@@ -627,7 +627,7 @@ TEST(CleanupTempFiles, KeepsCopiesAWatchListRowNamesAndDeletesTheRest)
     EXPECT_FALSE(PathExists(stale));
     EXPECT_FALSE(PathExists(version));
     EXPECT_TRUE(PathExists(other));
-    EXPECT_FALSE(PathExists(inTemp));
+    EXPECT_TRUE(PathExists(inTemp));  // a name of the user's, not a working copy's
     EXPECT_TRUE(PathExists(keptInTemp));
     EXPECT_TRUE(PathExists(unrelated));
     EXPECT_TRUE(DirectoryExists(watch + "BORVIK-dir"));
@@ -696,10 +696,10 @@ TEST(CleanupTempFiles, RemovesTheTemporariesOfWritesCutOffBeforeThisRun)
 TEST(CleanupTempFiles, ADatabaseErrorReachesTheCaller)
 {
     DocumentCabinet cab;
-    WriteBytes(GetBorvikTempDir() + "BORVIK-1-x", ToBytes("x"));
+    WriteBytes(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt", ToBytes("x"));
     cab.Exec("drop table watchlist");
     EXPECT_THROW(CleanupTempFiles(), std::exception);
-    EXPECT_TRUE(PathExists(GetBorvikTempDir() + "BORVIK-1-x"));
+    EXPECT_TRUE(PathExists(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt"));
 }
 
 TEST(OpenExternalFile, BackslashesBecomeSlashesAndNothingIsReported)
