@@ -7,7 +7,6 @@
 #include "platform/LocalTime.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
-#include "store/DialogStatements.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/FileTransforms.h"

@@ -93,25 +93,6 @@ public:
         return path;
     }
 
-    // Adds a document under `id`, as the program did before it kept the ids
-    // of watched copies: the id of a removed document given again.
-    std::int32_t AddAtId(std::int32_t id, const std::string& name, const std::string& content)
-    {
-        const std::string source = cab_.Outside(name + ".txt");
-        WriteBytes(source, ToBytes(content));
-        DocumentDialogValues values;
-        values.ID = id;
-        values.FOLDER_ID = 1;
-        values.Name = name;
-        values.OriginalName = source;
-        values.Type = ".txt";
-        values.Encrypted = values.Compressed = values.History = true;
-        const NewDocumentOutcome added =
-            AddDocumentWithRow(1, id, source, true, true, false, false, InsertDocumentSQL(values, Now14()));
-        EXPECT_EQ(added.Step, NewDocumentStep::Done) << added.Error;
-        return id;
-    }
-
     // Time passes: what happens next happens a minute later.
     void Later() { now_ += 60; }
     // What happens next happens at `time`.
