@@ -72,12 +72,14 @@ public:
     void CheckChangedFiles();
     // Opens a document (Level 0, ID a document id) or a history version (Level 1,
     // ID a DOCUMENT_HISTORY id) in the desktop's application; a document's file
-    // is watched, a version's is not. A linked document's missing file is
-    // reported and ends the action with a silent abort; other errors reach the caller.
+    // is watched, a version's is not. A linked document's missing file, and a
+    // document whose WATCHLIST row cannot be written, are reported and end the
+    // action with a silent abort, nothing opened; other errors reach the caller.
     void CheckOutFile(std::int32_t ID, std::int32_t Level);
     // Watches the file and records its WATCHLIST row, unless that file of the
-    // document is watched already.
-    void AddFileToWatchList(std::int32_t ID, const std::string& FileName);
+    // document is watched already. Answers the database's message when the row
+    // could not be written; the file is then not watched.
+    [[nodiscard]] std::string AddFileToWatchList(std::int32_t ID, const std::string& FileName);
 
     // ---- The folder tree (tvCabinet) ----
     // Builds the whole tree from FOLDER; no node is selected afterwards.

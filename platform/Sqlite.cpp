@@ -196,6 +196,7 @@ void SqliteConnection::Open(const std::string& path)
     }
     db_ = db;
     sqlite3_extended_result_codes(db_, 0);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
 }
 
 void SqliteConnection::RaiseEngineError() const

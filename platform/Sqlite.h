@@ -44,8 +44,14 @@ private:
     std::variant<std::monostate, std::int64_t, double, std::string> value_;
 };
 
+// How long a statement waits for another program that reads or writes the
+// database file (a backup tool, a database browser) to let go of it before
+// it fails as busy.
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
 // The one database connection of a run. Every statement commits on its own
-// (the engine's autocommit); reads commit nothing.
+// (the engine's autocommit); reads commit nothing. A statement that finds the
+// file locked by another connection waits up to kBusyTimeoutMilliseconds.
 class SqliteConnection {
 public:
     explicit SqliteConnection(std::string name = "SqliteConnection");

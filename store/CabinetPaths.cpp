@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/SharedState.h"
 
+#include <climits>
 #include <sys/stat.h>
 
 namespace borvik {
@@ -73,6 +74,30 @@ std::string GetWorkingCopyName(std::int32_t ID, const std::string& Type)
 {
     std::string directory = GetBorvikTempDir();
     return directory + TempFilePrefix + std::to_string(ID) + "-" + Now14() + Type;
+}
+
+std::optional<WorkingCopyNameParts> ParseWorkingCopyName(const std::string& Name)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string prefix = TempFilePrefix;
+    if (Name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    std::size_t at = prefix.size();
+    const std::size_t idStart = at;
+    while (at < Name.size() && isDigit(Name[at]))
+        ++at;
+    const std::string id = Name.substr(idStart, at - idStart);
+    // Ids are given from 1 up and written without leading zeros.
+    if (id.empty() || id[0] == '0' || id.size() > 10 || std::stoll(id) > INT32_MAX)
+        return std::nullopt;
+    constexpr std::size_t kTimeDigits = 14;
+    if (at >= Name.size() || Name[at] != '-' || Name.size() < at + 1 + kTimeDigits)
+        return std::nullopt;
+    ++at;
+    for (std::size_t i = 0; i < kTimeDigits; ++i, ++at)
+        if (!isDigit(Name[at]))
+            return std::nullopt;
+    return WorkingCopyNameParts {static_cast<std::int32_t>(std::stoll(id)), Name.substr(at)};
 }
 
 std::string GetStoringTempName(const std::string& Directory, const std::string& Prefix)

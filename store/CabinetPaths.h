@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace borvik {
@@ -27,6 +28,16 @@ extern const char* const kCompressTempPrefix; // "borvik_ziptmp_"
 // A working copy's name: watch directory + "BORVIK-" + id + "-" + the 14-digit
 // local time + type. The time is taken once, now.
 [[nodiscard]] std::string GetWorkingCopyName(std::int32_t ID, const std::string& Type);
+
+// What a file name of exactly a working copy's form holds: "BORVIK-" (in
+// capitals), an id above 0 in plain decimal, "-", 14 digits, then the rest,
+// which is the type when the name is really a working copy's.
+struct WorkingCopyNameParts {
+    std::int32_t ID = 0;
+    std::string Type;
+};
+// Nothing when the name (without its directory) is not of that form.
+[[nodiscard]] std::optional<WorkingCopyNameParts> ParseWorkingCopyName(const std::string& Name);
 
 // directory (made absolute, with a trailing "/") + prefix + the lowest number
 // from 1 that names nothing (a dangling link counts as taken) + ".tmp". Nothing

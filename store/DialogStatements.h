@@ -14,9 +14,10 @@ namespace borvik {
 // The id a new folder would get: the largest one plus one.
 extern const char* const kNextFolderIdSQL;  // "select coalesce(max(id), 0)+1 from folder"
 // The id a new document gets, whether added by the dialog or by AddDocument:
-// one more than the largest document id and the largest id a WATCHLIST row
-// names, so that a working copy left over from a removed document never
-// finds a new document under its old id.
+// one more than the largest document id, the largest id a WATCHLIST row names
+// and the largest document id a DOCUMENT_HISTORY row names, so that neither a
+// working copy left over from a removed document nor a version row left by a
+// removal cut short ever finds a new document under its old id.
 extern const char* const kNextDocumentIdSQL;
 
 // How many other folders under ParentID carry exactly this name (the folder ID itself left out).

@@ -60,10 +60,13 @@ void RemoveFolder(std::int32_t Folder);
 // Deletes every WATCHLIST row of the document.
 void RemoveFileFromWatchListTable(std::int32_t File_ID);
 
-// Deletes stale working copies (those no WATCHLIST row names) from the watch
-// directory and the system temporary directory, after the temporaries of
-// writes cut off before this run began (RemoveInterruptedTemporaries).
-// Database errors reach the caller.
+// Deletes stale working copies from the watch directory and the system
+// temporary directory, after the temporaries of writes cut off before this
+// run began (RemoveInterruptedTemporaries). Only the program's own copies go:
+// names of exactly a working copy's form whose type is that of the document
+// or version with their id (a type as adding gives one, when no row has the
+// id any longer), and never a file that a WATCHLIST row or a document's path
+// names, paths compared as real paths. Database errors reach the caller.
 void CleanupTempFiles();
 
 // Hands the file to the desktop's default application; reports nothing.

@@ -8,6 +8,7 @@
 #include "store/SharedState.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace borvik {
@@ -31,17 +32,24 @@ void TWatchList::WatchFile(std::int32_t FileID, const std::string& FileName)
     WatchedFiles.push_back(std::move(entry));
 }
 
-void TWatchList::AddFile(std::int32_t FileID, const std::string& FileName)
+std::string TWatchList::AddFile(std::int32_t FileID, const std::string& FileName)
 {
     if (WatchedFiles.empty())
-        return;
+        throw std::logic_error("A watch-list row is written only for the entry just watched");
     TWatchedFile& entry = WatchedFiles.back();
     entry.FLink = FileIsLink(FileID);
-    entry.FOpenTimestamp = Now14();
-    (void)DoSQL(Shared().Connection, "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK) VALUES (" +
-                                         std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" +
-                                         entry.FOriginalTimestamp + "', '" + entry.FOpenTimestamp + "', " +
-                                         (entry.FLink ? "1" : "0") + ")");
+    return DoSQL(Shared().Connection, "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK) VALUES (" +
+                                          std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" +
+                                          entry.FOriginalTimestamp + "', '" + Now14() + "', " +
+                                          (entry.FLink ? "1" : "0") + ")");
+}
+
+std::string UnwatchedOpenMessage(const std::string& error)
+{
+    return "The document was not opened: Borvik could not add it to its list of watched files, so changes made to "
+           "it could not be saved back into the cabinet. Another program may be using the cabinet's database; "
+           "please try again in a moment.\n\n" +
+           error;
 }
 
 void TWatchList::UnwatchFile(std::int32_t FileID, const std::string& FileName)
@@ -91,24 +99,15 @@ std::optional<std::size_t> TWatchList::NextChanged(std::size_t from)
     return std::nullopt;
 }
 
-bool OpenedDocumentExists(std::int32_t FileID, const std::string& OpenTimestamp)
+bool OpenedDocumentExists(std::int32_t FileID)
 {
-    const std::string id = std::to_string(FileID);
-    if (GetIntegerField(Shared().Connection, "select count(*) from document where id=" + id) == 0)
-        return false;
-    try {
-        const DateTimeDays opened = DateTimeFromString(OpenTimestamp);
-        const DateTimeDays added =
-            DateTimeFromString(GetStringField(Shared().Connection, "select date_added from document where id=" + id));
-        return added <= opened;
-    } catch (const ConversionError&) {
-        return true;
-    }
+    return GetIntegerField(Shared().Connection, "select count(*) from document where id=" + std::to_string(FileID)) !=
+           0;
 }
 
-WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName, const std::string& OpenTimestamp)
+WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName)
 {
-    if (!OpenedDocumentExists(FileID, OpenTimestamp))
+    if (!OpenedDocumentExists(FileID))
         return WatchedCheckIn::DocumentGone;
     const std::optional<FileState> before = FileStateOf(FileName);
     if (UpdateDocument(GetDocumentFolder(FileID), FileID, FileName))

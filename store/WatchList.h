@@ -17,9 +17,6 @@ struct TWatchedFile {
     std::string FFileName;           // the full path, never cut
     std::int32_t FFileID = 0;        // the document id
     std::string FOriginalTimestamp;  // modification time when watching began, "YYYYMMDDHHNNSS"
-    // When the document was opened (the row's OPEN_TS), so that a document
-    // added later under the same id is never taken for the one opened.
-    std::string FOpenTimestamp;
     // The document was a link when watching began: the file is the user's own
     // and the watch list never deletes it, even once the document is gone.
     bool FLink = false;
@@ -40,10 +37,11 @@ class TWatchList {
 public:
     // Appends an entry whose recorded time is the file's modification time now.
     void WatchFile(std::int32_t FileID, const std::string& FileName);
-    // Inserts the WATCHLIST row of the entry WatchFile has just appended and
-    // records the opening time in both; call it right after WatchFile. A failed
-    // insert is not reported: the file is then watched for this run only.
-    void AddFile(std::int32_t FileID, const std::string& FileName);
+    // Inserts the WATCHLIST row of the entry WatchFile has just appended; call
+    // it right after WatchFile. Answers the empty text, or the database's
+    // message when the row could not be written: the caller then takes the
+    // entry back, since nothing would keep the file past the clean-up at close.
+    [[nodiscard]] std::string AddFile(std::int32_t FileID, const std::string& FileName);
     // Forgets the first entry of exactly this document and path; the table is not touched.
     void UnwatchFile(std::int32_t FileID, const std::string& FileName);
     // Deletes the WATCHLIST rows of this document and path, then forgets the
@@ -68,12 +66,16 @@ public:
     std::vector<TWatchedFile> WatchedFiles;
 };
 
-// Whether the document a file was opened from at OpenTimestamp (14-digit
-// local time) is still in the cabinet: its row exists and was not added after
-// that time, which would make it another document that got the removed one's
-// id. An opening time or a DATE_ADDED that cannot be read leaves only the row's
-// existence to decide.
-[[nodiscard]] bool OpenedDocumentExists(std::int32_t FileID, const std::string& OpenTimestamp);
+// What the open tells the user when AddFile failed with `error`: the document
+// was not opened, since its changes could not have been saved back.
+[[nodiscard]] std::string UnwatchedOpenMessage(const std::string& error);
+
+// Whether the document a file was opened from is still in the cabinet. Its
+// id is enough: a new document never gets an id that a WATCHLIST row names,
+// and every watched file has its row (an open whose row cannot be written is
+// taken back). The times of the rows are local times, which a change of time
+// zone or the end of summer time moves back, so they decide nothing here.
+[[nodiscard]] bool OpenedDocumentExists(std::int32_t FileID);
 
 enum class WatchedCheckIn { Stored, DocumentGone, SourceChanged, Failed };
 // Saves a watched file back into the document it was opened from, and only
@@ -81,8 +83,7 @@ enum class WatchedCheckIn { Stored, DocumentGone, SourceChanged, Failed };
 // longer in the cabinet; SourceChanged when the check-in was refused because the
 // file changed while it was read (an editor still saving it), so it is worth
 // asking about again; Failed when the check-in answered false for another reason.
-[[nodiscard]] WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName,
-                                                const std::string& OpenTimestamp);
+[[nodiscard]] WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName);
 
 // Deletes the WATCHLIST rows of one opened copy (document id and path).
 void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName);

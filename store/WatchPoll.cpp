@@ -1,5 +1,6 @@
 #include "store/WatchPoll.h"
 
+#include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Messages.h"
 #include "store/UserInterface.h"
@@ -7,19 +8,21 @@
 
 namespace borvik {
 
-std::string FileChangedQuestion(std::int32_t DocID, bool DocumentGone)
+std::string FileChangedQuestion(std::int32_t DocID)
 {
-    const std::string name = DocumentGone ? "" : GetDocumentName(DocID);
-    const std::int32_t folder = DocumentGone ? 0 : GetDocumentFolder(DocID);
-    return "The file \"" + name + "\" (in folder \"" + GetFolderName(folder) +
+    return "The file \"" + GetDocumentName(DocID) + "\" (in folder \"" + GetFolderName(GetDocumentFolder(DocID)) +
            "\") has been changed from outside. Do you want to update the archive?";
 }
 
 std::string DocumentGoneMessage(const std::string& FileName)
 {
-    return "The document this file was opened from is no longer in the cabinet, so the changes cannot be saved "
-           "back into it:\n" +
-           FileName + "\n\nThe file was kept; the review of watched files offers it again at the next start.";
+    if (!FileExists(FileName))
+        return "The document this file was opened from is no longer in the cabinet, and the file itself no longer "
+               "exists:\n" +
+               FileName + "\n\nThe review of watched files shows it again at the next start.";
+    return "This file has been changed, but the document it was opened from is no longer in the cabinet, so the "
+           "changes cannot be saved back into it:\n" +
+           FileName + "\n\nThe file was kept there; the review of watched files offers it again at the next start.";
 }
 
 std::string SourceChangedMessage(const std::string& FileName)
@@ -35,17 +38,21 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
         i = *changed;
         // A copy: the entry itself goes away below.
         const TWatchedFile entry = list.WatchedFiles[i];
-        // A document added since under the same id is not the one this file came from.
-        const bool gone = !OpenedDocumentExists(entry.FFileID, entry.FOpenTimestamp);
-        const UserInterface::Answer answer =
-            UI().AskYesNoIgnore("File Changed!", FileChangedQuestion(entry.FFileID, gone));
+        if (!OpenedDocumentExists(entry.FFileID)) {
+            ShowError("Aaargh!", DocumentGoneMessage(entry.FFileName));
+            // Its row and file stay for the review at the next start.
+            list.UnwatchFile(entry.FFileID, entry.FFileName);
+            continue;
+        }
+        const UserInterface::Answer answer = UI().AskYesNoIgnore("File Changed!", FileChangedQuestion(entry.FFileID));
         WatchedCheckIn outcome = WatchedCheckIn::Stored;
         if (answer == UserInterface::Answer::Yes) {
-            outcome = CheckInWatchedFile(entry.FFileID, entry.FFileName, entry.FOpenTimestamp);
+            outcome = CheckInWatchedFile(entry.FFileID, entry.FFileName);
             if (outcome == WatchedCheckIn::Failed) {
                 ShowError("Aaargh!", "Error copying changed document back to the cabinet. Is the file locked?");
                 return false;
             }
+            // Removed meanwhile, by another program.
             if (outcome == WatchedCheckIn::DocumentGone)
                 ShowError("Aaargh!", DocumentGoneMessage(entry.FFileName));
             if (outcome == WatchedCheckIn::SourceChanged) {

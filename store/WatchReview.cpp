@@ -6,6 +6,8 @@
 
 namespace borvik {
 
+const char* const kDocumentGoneRemark = "Document is no longer in the cabinet";
+
 namespace {
 
 // A stored time that cannot be read shows as an empty cell rather than
@@ -32,7 +34,9 @@ void SetInitialDecision(TWatchedRow& row)
     row.DateChanged = StoredTime(changed);
     row.Discard = false;
     row.Save = changed != row.OriginalTimestamp;
-    if (row.Save && row.Link)
+    if (row.DocumentGone)
+        row.Remarks = kDocumentGoneRemark;
+    else if (row.Save && row.Link)
         row.Remarks = "File is linked - only change time will be updated.";
 }
 
@@ -50,9 +54,8 @@ std::vector<TWatchedRow> ReadWatchedRows()
         row.FileName = query.FieldByName2("file_name").AsString();
         row.OriginalTimestamp = query.FieldByName2("orig_ts").AsString();
         row.OpenTimestamp = query.FieldByName2("open_ts").AsString();
-        // Not the name of a document that got the removed one's id since.
-        if (OpenedDocumentExists(row.FileID, row.OpenTimestamp))
-            row.DocumentName = GetDocumentName(row.FileID);
+        row.DocumentGone = !OpenedDocumentExists(row.FileID);
+        row.DocumentName = row.DocumentGone ? FileNameOf(row.FileName) : GetDocumentName(row.FileID);
         row.DateOpened = StoredTime(row.OpenTimestamp);
         row.DateOriginal = StoredTime(row.OriginalTimestamp);
         row.Link = query.FieldByName2("link").AsInteger() == 1;
@@ -94,7 +97,7 @@ RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList
         bool decided = row.Save || row.Discard;
         if (row.Save) {
             // Not stored: offered again at the next review.
-            switch (CheckInWatchedFile(row.FileID, row.FileName, row.OpenTimestamp)) {
+            switch (CheckInWatchedFile(row.FileID, row.FileName)) {
             case WatchedCheckIn::Stored:
                 break;
             case WatchedCheckIn::DocumentGone:
@@ -120,7 +123,6 @@ RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList
         list.WatchFile(row.FileID, row.FileName);
         TWatchedFile& entry = list.WatchedFiles.back();
         entry.FOriginalTimestamp = row.OriginalTimestamp;
-        entry.FOpenTimestamp = row.OpenTimestamp;
         entry.FLink = row.Link;
     }
     return refused;

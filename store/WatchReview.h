@@ -18,7 +18,10 @@ struct TWatchedRow {
     bool Discard = false;
     std::int32_t FileID = 0;
     std::string FileName;      // the whole path, however long
-    std::string DocumentName;  // empty when the document opened no longer exists
+    // The document's name; the file's own name when the document opened is
+    // no longer in the cabinet, so that the row never shows a blank.
+    std::string DocumentName;
+    bool DocumentGone = false;  // the document opened is no longer in the cabinet
     std::optional<DateTimeDays> DateOpened;
     std::optional<DateTimeDays> DateOriginal;
     std::optional<DateTimeDays> DateChanged;  // nothing when the file does not exist
@@ -28,9 +31,14 @@ struct TWatchedRow {
     bool Link = false;              // the row's LINK
 };
 
+// The remark of a row whose document is no longer in the cabinet.
+extern const char* const kDocumentGoneRemark;
+
 // The rows of WATCHLIST in the order the database gives them, each with its
 // initial decision: a missing file starts as discard ("File does not exist"),
-// a changed one as update (a linked one with a remark), an unchanged one undecided.
+// a changed one as update (a linked one with a remark), an unchanged one
+// undecided. A file whose document is no longer in the cabinet says so in its
+// remark (unless it is missing).
 [[nodiscard]] std::vector<TWatchedRow> ReadWatchedRows();
 
 // A click on the row's "Update" or "Discard" box: flips it and clears the other

@@ -8,21 +8,95 @@
 #include "store/UserInterface.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <unordered_set>
 
 namespace borvik {
 
 namespace {
 
-// Deletes the working copies in one directory that no WATCHLIST row names;
-// a named one waits for the review at the next start.
-void DeleteStaleCopies(const std::string& directory)
+// The real path of a file (links, ".", ".." and doubled slashes resolved);
+// nothing when it cannot be resolved.
+std::optional<std::string> RealPath(const std::string& path)
+{
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
+// Whether the rest of a working copy's name is the type of the row it was
+// made from: the document's, or the history version's (whose ids it shares).
+// A file an editor saved beside the copy in another format, or as a backup,
+// stays. When no row has the id any longer (the document or version was
+// removed), the rest must be a type as adding gives one: empty, or a dot and
+// no other dot.
+bool TypeOfItsRow(const WorkingCopyNameParts& parts)
+{
+    const std::string id = std::to_string(parts.ID);
+    TKXSQLQuery query(Shared().Connection,
+                      "select coalesce(type, '') from document where id=" + id +
+                          " union all select coalesce(type, '') from document_history where id=" + id,
+                      "");
+    query.Open();
+    if (query.RecordCount() == 0)
+        return parts.Type.empty() || (parts.Type[0] == '.' && parts.Type.find('.', 1) == std::string::npos);
+    for (; !query.Eof(); query.Next())
+        if (query.Field(0).AsString() == parts.Type)
+            return true;
+    return false;
+}
+
+// The files that rows name, as written and as real paths: every document's
+// ORIGINAL_NAME (a linked document's only file among them) and every watched
+// file. Read once, when the first candidate needs them.
+class NamedFiles {
+public:
+    bool Names(const std::string& path)
+    {
+        if (!paths_) {
+            paths_.emplace();
+            Add("select original_name from document");
+            Add("select file_name from watchlist");
+        }
+        return paths_->count(path) != 0;
+    }
+
+private:
+    void Add(const std::string& sql)
+    {
+        TKXSQLQuery query(Shared().Connection, sql, "");
+        query.OpenStreamed([this](const SqliteRow& row) {
+            if (row.IsNull(0))
+                return;
+            const std::string path = row.AsString(0);
+            paths_->insert(path);
+            if (std::optional<std::string> real = RealPath(path))
+                paths_->insert(*real);
+        });
+    }
+
+    std::optional<std::unordered_set<std::string>> paths_;
+};
+
+// Deletes the program's own working copies in one directory that no row
+// names: files named exactly as a working copy is, with the type of the
+// document or version of their id. A file a WATCHLIST row names waits for
+// the review at the next start; one a document names (a linked document's
+// file) is the user's.
+void DeleteStaleCopies(const std::string& directory, NamedFiles& named)
 {
     const std::string base = WithTrailingSlash(directory);
     const std::string mask = std::string(TempFilePrefix) + "*";
     for (const std::string& name : ListFilesByMask(base, mask)) {
+        const std::optional<WorkingCopyNameParts> parts = ParseWorkingCopyName(name);
+        if (!parts || !TypeOfItsRow(*parts))
+            continue;
         const std::string path = base + name;
-        if (GetIntegerField(Shared().Connection,
-                            "select file_id from watchlist where file_name='" + SafeString(path) + "'") == 0)
+        const std::optional<std::string> real = RealPath(path);
+        if (real && !named.Names(path) && !named.Names(*real))
             (void)DeleteFileIfExists(path);
     }
 }
@@ -37,8 +111,9 @@ void RemoveFileFromWatchListTable(std::int32_t File_ID)
 void CleanupTempFiles()
 {
     RemoveInterruptedTemporaries();
-    DeleteStaleCopies(GetBorvikTempDir());
-    DeleteStaleCopies(SystemTempDir());
+    NamedFiles named;
+    DeleteStaleCopies(GetBorvikTempDir(), named);
+    DeleteStaleCopies(SystemTempDir(), named);
 }
 
 void OpenExternalFile(const std::string& FileName)

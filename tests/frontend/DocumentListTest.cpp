@@ -1,3 +1,5 @@
+#include "frontend/DialogDrivers.h"
+#include "frontend/DocumentForm.h"
 #include "frontend/DocumentListModel.h"
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeModel.h"
@@ -123,6 +125,33 @@ private slots:
         cab.Exec("update document set history=0 where id=1");
         form.ReloadDocuments();
         QCOMPARE(model.rowCount(cab.Row(1)), 0);
+    }
+
+    // A removal cut short (an older program's, whose statement for the
+    // versions failed) left Report's two version rows without their document.
+    // A document added through the dialog gets an id of its own, and the list
+    // shows none of Report's versions under it.
+    void AVersionLeftByARemovalCutShortShowsUnderNoNewDocument()
+    {
+        CabinetWindow cab;
+        const std::string present = cab.Env().Dir().Path() + "notes.txt";
+        WriteTextFile(present, "notes");
+        FillFolder(cab, present);
+        cab.Exec("delete from document where id in (1, 2, 3, 4)");
+        cab.Exec("update document_history set doc_id=4 where doc_id=3");  // the largest document id left behind
+        cab.Exec("update folder set history=1 where id=1");
+        cab.Form().LoadTree();
+        QVERIFY(cab.Form().SelectFolderByID(1));
+
+        const std::string source = cab.Source("letter.txt", "Dear Anna");
+        WhileShown<TDocumentForm>([](TDocumentForm& d) { ClickButton(d, "BitBtn1"); });
+        EditDocument(Shared().Connection, cab.Form(), -1, source);
+        QCOMPARE(Number("select count(*) from document"), 1);
+        QCOMPARE(Number("select id from document"), 5);
+        QCOMPARE(Number("select history from document"), 1);
+        const QModelIndex added = cab.Row(5);
+        QVERIFY(added.isValid());
+        QCOMPARE(cab.Form().vtFiles->model()->rowCount(added), 0);
     }
 
     void DetailsOfTheOneSelectedRow()

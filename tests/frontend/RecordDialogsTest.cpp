@@ -13,8 +13,10 @@
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/SharedState.h"
+#include "store/StepHook.h"
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/frontend/MenuDriving.h"
+#include "tests/support/SecondConnection.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -408,6 +410,35 @@ private slots:
         QVERIFY(!PathExists(cab.FilesDir() + "1/1"));
         QCOMPARE(S(ReadTextFile(source)), QString("linked body"));
         QVERIFY(cab.Env().Ui().Calls("Confirm").empty());
+    }
+
+    // A backup tool or a database browser reads the cabinet's database just
+    // as the new document's row is written: the dialog's add waits for it and
+    // goes through.
+    void AnAddWaitsForAnotherProgramReadingTheDatabase()
+    {
+        CabinetWindow cab;
+        QVERIFY(cab.Form().SelectFolderByID(1));
+        SecondConnection other(Shared().DBName);
+        bool held = false;
+        SetStepHookForTesting([&](const std::string& step) {
+            if (step == "add: body stored" && !held) {
+                held = true;
+                other.HoldRead();
+                other.ReleaseAfter(std::chrono::milliseconds(500));
+            }
+        });
+        const std::string source = cab.Source("letter.txt", "Dear Anna");
+        RunEditDocument(cab, -1, source, [&](TDocumentForm& d) {
+            ClickButton(d, "BitBtn1");
+            QVERIFY(!d.isVisible());
+        });
+        SetStepHookForTesting({});
+        QVERIFY(held);
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        QCOMPARE(Number("select count(*) from document"), 1);
+        QCOMPARE(S(ReadBack(1)), QString("Dear Anna"));
+        QCOMPARE(cab.Form().FileModel->rowCount(), 1);
     }
 
     void FailedStoreLeavesNothingAndKeepsTheDialogOpen()

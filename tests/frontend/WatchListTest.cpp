@@ -7,14 +7,17 @@
 #include "platform/LocalTime.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
-#include "store/DialogStatements.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/FileTransforms.h"
 #include "store/SharedState.h"
+#include "store/WatchPoll.h"
+#include "store/WatchReview.h"
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/frontend/MenuDriving.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedTimeZone.h"
+#include "tests/support/SecondConnection.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -82,13 +85,19 @@ std::int32_t AddKept(CabinetWindow& cab, const std::string& name, const std::str
 // gives two working copies.
 class SteppingClock {
 public:
-    SteppingClock() { SetClockForTesting([this] { return now_++; }); }
+    explicit SteppingClock(UnixSeconds start = 1709649000) : now_(start)
+    {
+        SetClockForTesting([this] { return now_++; });
+    }
     ~SteppingClock() { SetClockForTesting({}); }
     SteppingClock(const SteppingClock&) = delete;
     SteppingClock& operator=(const SteppingClock&) = delete;
 
+    // Goes on from `time`.
+    void Set(UnixSeconds time) { now_ = time; }
+
 private:
-    UnixSeconds now_ = 1709649000;
+    UnixSeconds now_;
 };
 
 // The watched path of the last entry opened.
@@ -119,7 +128,6 @@ QString Stored(std::int32_t id)
              "|" + std::to_string(Number("select count(*) from document_history where doc_id=" + std::to_string(id))));
 }
 
-const char* const kGoneInPoll = "The document this file was opened from is no longer in the cabinet";
 const char* const kGoneInReview = "The documents these files were opened from are no longer in the cabinet";
 
 QString Decisions(const std::vector<TWatchedRow>& rows)
@@ -397,7 +405,8 @@ private slots:
     // The user removes the document with the largest id while its copy is
     // open, then adds one through the document dialog: the new one gets an id
     // of its own, and neither the poll nor the next start's review writes the
-    // copy into it.
+    // copy into it. The poll asks nothing about the copy: it tells where the
+    // copy is kept, and the review shows it under its file name.
     void ACopyOfARemovedDocumentGoesIntoNoOtherDocument()
     {
         SteppingClock clock;
@@ -421,30 +430,31 @@ private slots:
         const QString stored = Stored(added);
 
         ui.ClearLog();
-        ui.AnswerQuestion(Answer::Yes);
         form.Timer1Timer();
-        QCOMPARE(S(ui.Calls("AskYesNoIgnore").at(0)),
-                 QString("AskYesNoIgnore(File Changed!|The file \"\" (in folder \"Archive\") has been changed from "
-                         "outside. Do you want to update the archive?)"));
+        QVERIFY(ui.Calls("AskYesNoIgnore").empty());  // nothing to ask: Yes could not store it, No would delete it
         const std::vector<std::string> errors = ui.Calls("ShowError");
         QCOMPARE(errors.size(), std::size_t {1});
-        QVERIFY(S(errors[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInPoll)));
+        QCOMPARE(S(errors[0]), S("ShowError(Aaargh!|" + DocumentGoneMessage(copy) + ")"));
         QVERIFY(S(errors[0]).contains(S(copy)));
         QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
         QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
         QCOMPARE(form.WatchList->Count(), 0);
         QVERIFY(form.Timer1->isActive());  // the other files are still polled
         QCOMPARE(Stored(added), stored);
+        form.Timer1Timer();  // set aside: not told again in this run
+        QCOMPARE(ui.Calls("ShowError").size(), std::size_t {1});
 
-        // The next start offers it under no document's name; Apply stores nothing.
-        QString name, decisions;
+        // The next start offers it under its file name; Apply stores nothing.
+        QString name, remarks, decisions;
         WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
-            name = S(dialog->Rows().at(0).DocumentName);
+            name = dialog->mtWatched->index(0, WatchedRowsModel::kDocumentName).data().toString();
+            remarks = dialog->mtWatched->index(0, WatchedRowsModel::kRemarks).data().toString();
             decisions = Decisions(dialog->Rows());
             ClickButton(*dialog, "BitBtn1");
         });
         cab.Restart();
-        QCOMPARE(name, QString());
+        QCOMPARE(name, S(FileNameOf(copy)));
+        QCOMPARE(remarks, QString(kDocumentGoneRemark));
         QCOMPARE(decisions, QString("U"));
         const std::vector<std::string> reviewErrors = cab.Env().Ui().Calls("ShowError");
         QCOMPARE(reviewErrors.size(), std::size_t {1});
@@ -455,57 +465,112 @@ private slots:
         QCOMPARE(Stored(added), stored);
     }
 
-    // A cabinet from before the ids of watched copies were kept: the removed
-    // document's id was given to a new document. The copy still goes into no
-    // document, through the poll or the next start's review.
-    void ACopyGoesIntoNoDocumentThatGotItsIdBefore()
+    // Local times move back. A document added under Tokyo time and opened
+    // after a restart under Los Angeles time, or added at 02:30 summer time in
+    // Berlin and opened 40 minutes later at 02:10 winter time, was opened at a
+    // local time before the one it was added at. Its copy goes back into it
+    // all the same, through the poll and through the next start's review.
+    void ACopyGoesBackIntoItsDocumentWhateverTheClocksDid()
     {
-        SteppingClock clock;
+        struct Case {
+            const char* what;
+            const char* addZone;
+            UnixSeconds addAt;
+            const char* openZone;
+            UnixSeconds openAt;
+        };
+        const Case cases[] = {
+            {"Tokyo, then Los Angeles", "Asia/Tokyo", 1709640000, "America/Los_Angeles", 1709643600},
+            {"Berlin, the night the clocks go back", "Europe/Berlin", 1729989000, "Europe/Berlin", 1729991400},
+        };
+        for (const Case& c : cases) {
+            ScopedTimeZone zone(c.addZone);
+            SteppingClock clock(c.addAt);
+            CabinetWindow cab;
+            const std::int32_t id = AddKept(cab, "Contract");
+            cab.Restart([&] {
+                zone.Switch(c.openZone);
+                clock.Set(c.openAt);
+            });
+            TMainForm& form = cab.Form();
+            const std::string polled = OpenWatched(form, id);
+            const std::string reviewed = OpenWatched(form, id);
+            QVERIFY2(Text("select min(open_ts) from watchlist") <
+                         Text("select date_added from document where id=" + std::to_string(id)),
+                     c.what);
+
+            Edit(polled, "saved through the poll");
+            cab.Env().Ui().AnswerQuestion(Answer::Yes);
+            form.Timer1Timer();
+            QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore"),
+                     std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"Contract\" (in folder "
+                                               "\"Documents\") has been changed from outside. Do you want to update "
+                                               "the archive?)"});
+            QVERIFY2(cab.Env().Ui().Calls("ShowError").empty(), c.what);
+            QCOMPARE(S(Content(id)), QString("saved through the poll"));
+
+            Edit(reviewed, "saved before the review");
+            QString name, decisions;
+            WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+                name = dialog->mtWatched->index(0, WatchedRowsModel::kDocumentName).data().toString();
+                decisions = Decisions(dialog->Rows());
+                ClickButton(*dialog, "BitBtn1");
+            });
+            cab.Restart();
+            QCOMPARE(name, QString("Contract"));
+            QCOMPARE(decisions, QString("U"));
+            QVERIFY2(cab.Env().Ui().Calls("ShowError").empty(), c.what);
+            QCOMPARE(S(Content(id)), QString("saved before the review"));
+            QVERIFY(!PathExists(reviewed));
+            QVERIFY(WatchRows().isEmpty());
+        }
+    }
+
+    // Another program holds the cabinet's database while a document is opened.
+    // For a moment: the open waits for it, and the copy is watched with its
+    // row. Beyond the wait: the user is told, nothing is opened or watched, and
+    // the fresh copy, which no application has had, is not left behind; a
+    // linked document's own file stays as it is. Once the other program lets
+    // go, documents open as usual.
+    void AnOpenWhoseWatchListRowCannotBeWrittenIsTakenBack()
+    {
+        SteppingClock clock;  // every copy a name of its own
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         ScriptedUserInterface& ui = cab.Env().Ui();
-        const std::int32_t old = AddKept(cab, "Old");
-        const std::string copy = OpenWatched(form, old);
-        Edit(copy, "edits of the removed document");
-        QVERIFY(RemoveDocument(old, 0));
-        DocumentDialogValues values;
-        values.ID = old;
-        values.FOLDER_ID = 1;
-        values.Name = "New";
-        values.OriginalName = cab.Source("New.txt", "the new document");
-        values.Type = ".txt";
-        values.History = true;
-        QCOMPARE(AddDocumentWithRow(1, old, values.OriginalName, false, false, false, false,
-                                    InsertDocumentSQL(values, Now14()))
-                     .Step,
-                 NewDocumentStep::Done);
-        const QString stored = Stored(old);
+        const std::int32_t kept = AddKept(cab, "Contract");
+        const std::string mine = cab.Env().Dir().Path() + "my notes.txt";
+        WriteTextFile(mine, "mine");
+        const std::int32_t linked = AddDocument(1, "Notes", mine, 0, false, false, false, true);
+        const std::string watchDir = cab.FilesDir() + "watchdir/";
+        SecondConnection other(Shared().DBName);
 
-        ui.AnswerQuestion(Answer::Yes);
-        form.Timer1Timer();
-        QVERIFY(S(ui.Calls("AskYesNoIgnore").at(0)).contains("The file \"\" (in folder \"Archive\")"));
-        QCOMPARE(ui.Calls("ShowError").size(), std::size_t {1});
-        QVERIFY(S(ui.Calls("ShowError")[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInPoll)));
-        QCOMPARE(Stored(old), stored);
-        QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
-        QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
+        other.HoldRead();
+        other.ReleaseAfter(std::chrono::milliseconds(500));
+        const std::string copy = OpenWatched(form, kept);
+        QCOMPARE(WatchRows(), QStringList {Row(kept, copy)});
+        QCOMPARE(ui.Calls("OpenWithDesktop"), std::vector<std::string> {"OpenWithDesktop(" + copy + ")"});
+        const std::vector<std::string> copies = ListFilesByMask(watchDir, "*");
 
-        QString name;
-        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
-            name = S(dialog->Rows().at(0).DocumentName);
-            ClickButton(*dialog, "BitBtn3");  // Update All
-            ClickButton(*dialog, "BitBtn1");
-        });
-        cab.Restart();
-        QCOMPARE(name, QString());  // not "New"
-        const std::vector<std::string> reviewErrors = cab.Env().Ui().Calls("ShowError");
-        QCOMPARE(reviewErrors.size(), std::size_t {1});
-        QVERIFY(S(reviewErrors[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInReview)));
-        QCOMPARE(Stored(old), stored);
-        QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
-        QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
-        // New documents now pass over the id the row names.
-        QCOMPARE(AddKept(cab, "Later"), old + 1);
+        for (const std::int32_t id : {kept, linked}) {
+            ui.ClearLog();
+            other.HoldWrite();
+            QVERIFY(!Guarded([&] { form.CheckOutFile(id, 0); }));
+            other.Release();
+            QCOMPARE(ui.Calls("ShowError"),
+                     std::vector<std::string> {"ShowError(Ooops!|" +
+                                               UnwatchedOpenMessage("SqliteConnection : database is locked") + ")"});
+            QVERIFY(ui.Calls("OpenWithDesktop").empty());
+            QCOMPARE(form.WatchList->Count(), 1);
+            QCOMPARE(WatchRows(), QStringList {Row(kept, copy)});
+            QCOMPARE(ListFilesByMask(watchDir, "*"), copies);
+            QCOMPARE(S(ReadTextFile(mine)), QString("mine"));
+        }
+
+        ui.ClearLog();
+        form.CheckOutFile(linked, 0);
+        QCOMPARE(ui.Calls("OpenWithDesktop"), std::vector<std::string> {"OpenWithDesktop(" + mine + ")"});
+        QCOMPARE(WatchRows(), (QStringList {Row(kept, copy), Row(linked, mine)}));
     }
 
     // A document of type ".borvik-new-draft" gets a working copy whose name
@@ -535,6 +600,40 @@ private slots:
         QCOMPARE(S(ReadTextFile(copy)), QString("unsaved edits"));
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
         QVERIFY(!PathExists(leftover));
+    }
+
+    // The user linked a working copy they kept in the temporary directory, and
+    // keeps notes there named "borvik-notes.txt". Neither the close nor the
+    // next start deletes them; a stale copy beside them goes.
+    void TheUsersFilesInTheTemporaryDirectoryOutlastCloseAndStart()
+    {
+        CabinetWindow cab;
+        const std::int32_t kept = AddKept(cab, "Contract");
+        const std::string temp = SystemTempDir();
+        const std::string linkedCopy = temp + "BORVIK-" + std::to_string(kept) + "-20240101120000.txt";
+        const std::string notes = temp + "borvik-notes.txt";
+        const std::string stale = temp + "BORVIK-" + std::to_string(kept) + "-20240101120001.txt";
+        WriteTextFile(linkedCopy, "the only copy of my edits");
+        WriteTextFile(notes, "my notes");
+        WriteTextFile(stale, "stale");
+        const std::int32_t linked = AddDocument(1, "Kept edits", linkedCopy, 0, false, false, false, true);
+        QVERIFY(linked > 0);
+
+        bool keptAtClose = false;
+        bool staleGoneAtClose = false;
+        cab.Restart([&] {
+            keptAtClose = FileExists(linkedCopy) && FileExists(notes);
+            staleGoneAtClose = !PathExists(stale);
+            WriteTextFile(stale, "stale again");
+        });
+        QVERIFY(keptAtClose);
+        QVERIFY(staleGoneAtClose);
+        QVERIFY(FileExists(linkedCopy) && FileExists(notes));
+        QCOMPARE(S(ReadTextFile(linkedCopy)), QString("the only copy of my edits"));
+        QCOMPARE(S(ReadTextFile(notes)), QString("my notes"));
+        QVERIFY(!PathExists(stale));
+        cab.Form().CheckOutFile(linked, 0);
+        QCOMPARE(cab.Env().Ui().Calls("OpenWithDesktop"), std::vector<std::string> {"OpenWithDesktop(" + linkedCopy + ")"});
     }
 
     void HistoryVersionIsOpenedButNotWatched()

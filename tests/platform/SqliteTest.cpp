@@ -1,10 +1,14 @@
 #include "platform/LocalTime.h"
 #include "platform/Sqlite.h"
+#include "tests/support/SecondConnection.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace borvik;
+using namespace std::chrono_literals;
 
 TEST(Sqlite, EngineErrorsCarryTheConnectionName)
 {
@@ -66,4 +70,37 @@ TEST(Sqlite, AFileThatIsNotADatabaseFailsOnFirstUse)
     } catch (const SqlError& e) {
         EXPECT_EQ(std::string(e.what()), "SqliteConnection : file is not a database");
     }
+}
+
+// Another program holds the database for a moment (a read transaction, as a
+// backup tool's, or the write lock, as a database browser's): a write waits
+// for it rather than failing. Held beyond the wait, the write fails with the
+// engine's message and changes nothing; once let go, it goes through.
+TEST(Sqlite, AWriteWaitsForAnotherProgramThatHoldsTheFileForAMoment)
+{
+    test::TempDir dir;
+    SqliteConnection connection;
+    connection.Open(dir / "t.db");
+    connection.ExecuteDirect("CREATE TABLE T (ID INT)");
+    int next = 1;
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write lock" : "read transaction");
+        test::SecondConnection other(dir / "t.db");
+        write ? other.HoldWrite() : other.HoldRead();
+        other.ReleaseAfter(300ms);
+        EXPECT_NO_THROW(connection.ExecuteDirect("INSERT INTO T VALUES (" + std::to_string(next++) + ")"));
+
+        write ? other.HoldWrite() : other.HoldRead();
+        try {
+            connection.ExecuteDirect("INSERT INTO T VALUES (99)");
+            ADD_FAILURE() << "the write went through while the file was held";
+        } catch (const SqlError& e) {
+            EXPECT_EQ(std::string(e.what()), "SqliteConnection : database is locked");
+        }
+        other.Release();
+        connection.ExecuteDirect("INSERT INTO T VALUES (" + std::to_string(next++) + ")");
+    }
+    SqliteQuery query(connection, "select group_concat(id) from t");
+    query.Open();
+    EXPECT_EQ(query.Field(0).AsString(), "1,2,3,4");
 }

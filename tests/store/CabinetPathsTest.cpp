@@ -53,6 +53,44 @@ TEST(CabinetPaths, WorkingCopyNamesUseTheRowsIdTimeAndType)
     SetClockForTesting({});
 }
 
+// Exactly the form GetWorkingCopyName gives a name, and nothing like it.
+TEST(CabinetPaths, AWorkingCopysNameIsReadBackIntoItsIdAndType)
+{
+    struct Case {
+        const char* name;
+        std::int32_t id;  // 0: not a working copy's name
+        const char* type;
+    } cases[] = {
+        {"BORVIK-40-20231114221320.txt", 40, ".txt"},
+        {"BORVIK-12-20231114221320", 12, ""},
+        {"BORVIK-2147483647-20231114221320.a b", 2147483647, ".a b"},
+        {"BORVIK-7-20231114221320.txt.bak", 7, ".txt.bak"},  // the type decides, not the name
+        {"BORVIK-7-202311142213201", 7, "1"},
+        {"borvik-7-20231114221320.txt", 0, ""},
+        {"Borvik-7-20231114221320.txt", 0, ""},
+        {"BORVIK-notes.txt", 0, ""},
+        {"BORVIK--7-20231114221320.txt", 0, ""},
+        {"BORVIK-07-20231114221320.txt", 0, ""},
+        {"BORVIK-0-20231114221320.txt", 0, ""},
+        {"BORVIK-2147483648-20231114221320.txt", 0, ""},
+        {"BORVIK-99999999999-20231114221320.txt", 0, ""},
+        {"BORVIK-7-2023111422132.txt", 0, ""},
+        {"BORVIK-7-2023111422132x.txt", 0, ""},
+        {"BORVIK-7_20231114221320.txt", 0, ""},
+        {"BORVIK-7", 0, ""},
+        {"BORVIK-", 0, ""},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<WorkingCopyNameParts> parts = ParseWorkingCopyName(c.name);
+        ASSERT_EQ(parts.has_value(), c.id != 0) << c.name;
+        if (parts) {
+            EXPECT_EQ(parts->ID, c.id) << c.name;
+            EXPECT_EQ(parts->Type, c.type) << c.name;
+        }
+    }
+}
+
 TEST(CabinetPaths, TheWatchDirectoryIsClosedToOthersEvenWhenItWasMadeElsewhere)
 {
     TestCabinet cabinet;

@@ -62,7 +62,8 @@ TEST(DialogStatements, DocumentStatementsWordForWord)
 {
     EXPECT_STREQ(kNextDocumentIdSQL,
                  "select max(coalesce((select max(id) from document), 0), "
-                 "coalesce((select max(file_id) from watchlist), 0))+1");
+                 "coalesce((select max(file_id) from watchlist), 0), "
+                 "coalesce((select max(doc_id) from document_history), 0))+1");
     DocumentDialogValues document = Document();
     EXPECT_EQ(InsertDocumentSQL(document, "20240305143000"),
               "INSERT INTO DOCUMENT (ID, FOLDER_ID, NAME, ORIGINAL_NAME, DESCRIPTION, TYPE, DATE_ADDED, DATE_CHANGED, "

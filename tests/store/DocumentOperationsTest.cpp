@@ -156,8 +156,8 @@ TEST(UpdateDocument, WithHistoryTheFirstCheckInKeepsThePreviousBodyAsVersionOne)
     const bool flagSets[][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& flags : flagSets) {
         DocumentCabinet cab;
-        cab.Exec("insert into document_history (id, doc_id, version_id) values (7, 99, 1)");  // another document's
         const std::int32_t id = AddKeptDocument(cab, flags[0], flags[1]);
+        cab.Exec("insert into document_history (id, doc_id, version_id) values (7, 99, 1)");  // another document's
         const Bytes previousBody = ReadBytes(cab.InFolder(3, std::to_string(id)));
         const std::string copy = WorkingCopy(cab, "second content, longer than the first");
 
@@ -627,7 +627,7 @@ TEST(CleanupTempFiles, KeepsCopiesAWatchListRowNamesAndDeletesTheRest)
     EXPECT_FALSE(PathExists(stale));
     EXPECT_FALSE(PathExists(version));
     EXPECT_TRUE(PathExists(other));
-    EXPECT_FALSE(PathExists(inTemp));
+    EXPECT_TRUE(PathExists(inTemp));  // a name of the user's, not a working copy's
     EXPECT_TRUE(PathExists(keptInTemp));
     EXPECT_TRUE(PathExists(unrelated));
     EXPECT_TRUE(DirectoryExists(watch + "BORVIK-dir"));
@@ -696,10 +696,10 @@ TEST(CleanupTempFiles, RemovesTheTemporariesOfWritesCutOffBeforeThisRun)
 TEST(CleanupTempFiles, ADatabaseErrorReachesTheCaller)
 {
     DocumentCabinet cab;
-    WriteBytes(GetBorvikTempDir() + "BORVIK-1-x", ToBytes("x"));
+    WriteBytes(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt", ToBytes("x"));
     cab.Exec("drop table watchlist");
     EXPECT_THROW(CleanupTempFiles(), std::exception);
-    EXPECT_TRUE(PathExists(GetBorvikTempDir() + "BORVIK-1-x"));
+    EXPECT_TRUE(PathExists(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt"));
 }
 
 TEST(OpenExternalFile, BackslashesBecomeSlashesAndNothingIsReported)

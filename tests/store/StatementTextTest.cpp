@@ -68,7 +68,8 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
         ASSERT_EQ(AddDocument(3, "Report", path, 0, true, false, true, false), 1);
         EXPECT_EQ(log.All().front(),
                   "select max(coalesce((select max(id) from document), 0), "
-                  "coalesce((select max(file_id) from watchlist), 0))+1");
+                  "coalesce((select max(file_id) from watchlist), 0), "
+                  "coalesce((select max(doc_id) from document_history), 0))+1");
         changes = log.Changes();
     }
     ASSERT_FALSE(changes.empty());
@@ -123,11 +124,16 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     }
 
     (void)DeleteFileIfExists(copy);
-    WriteBytes(GetBorvikTempDir() + "BORVIK-it's", ToBytes("x"));
+    // A working copy of the removed document, of a type with a quote in it.
+    const std::string stale = GetBorvikTempDir() + "BORVIK-1-20240305143000.it's";
+    WriteBytes(stale, ToBytes("x"));
     {
         StatementLog log(cab.Cabinet().Conn());
         CleanupTempFiles();
-        EXPECT_EQ(log.All(), std::vector<std::string> {"select file_id from watchlist where file_name='" +
-                                                       SafeString(GetBorvikTempDir() + "BORVIK-it's") + "'"});
+        EXPECT_EQ(log.All(), (std::vector<std::string> {"select coalesce(type, '') from document where id=1 union all "
+                                                        "select coalesce(type, '') from document_history where id=1",
+                                                        "select original_name from document",
+                                                        "select file_name from watchlist"}));
     }
+    EXPECT_FALSE(PathExists(stale));
 }

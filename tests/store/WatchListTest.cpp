@@ -11,6 +11,7 @@
 #include "store/WatchReview.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -88,31 +89,14 @@ public:
                                                        std::to_string(id))
                                                 : GetTempFile(id, 0);
         list.WatchFile(id, path);
-        list.AddFile(id, path);
+        EXPECT_EQ(list.AddFile(id, path), "");
         return path;
-    }
-
-    // Adds a document under `id`, as the program did before it kept the ids
-    // of watched copies: the id of a removed document given again.
-    std::int32_t AddAtId(std::int32_t id, const std::string& name, const std::string& content)
-    {
-        const std::string source = cab_.Outside(name + ".txt");
-        WriteBytes(source, ToBytes(content));
-        DocumentDialogValues values;
-        values.ID = id;
-        values.FOLDER_ID = 1;
-        values.Name = name;
-        values.OriginalName = source;
-        values.Type = ".txt";
-        values.Encrypted = values.Compressed = values.History = true;
-        const NewDocumentOutcome added =
-            AddDocumentWithRow(1, id, source, true, true, false, false, InsertDocumentSQL(values, Now14()));
-        EXPECT_EQ(added.Step, NewDocumentStep::Done) << added.Error;
-        return id;
     }
 
     // Time passes: what happens next happens a minute later.
     void Later() { now_ += 60; }
+    // What happens next happens at `time`.
+    void SetTime(UnixSeconds time) { now_ = time; }
 
     DocumentCabinet& Cab() { return cab_; }
     ScriptedUserInterface& Ui() { return cab_.Ui(); }
@@ -419,10 +403,19 @@ TEST(PollWatchList, ALinkedFileIsNeverDeletedEvenOnceItsDocumentIsGone)
         if (removed)
             wc.Cab().Exec("delete from document where id=" + std::to_string(id));
         Edit(path, "my own edits");
-        wc.Ui().AnswerQuestion(Answer::No);
+        if (!removed)
+            wc.Ui().AnswerQuestion(Answer::No);
         EXPECT_TRUE(PollWatchList(list, {}));
         EXPECT_EQ(ReadBytes(path), ToBytes("my own edits")) << removed;
+        // A gone document's file is set aside for the review, not asked about.
+        EXPECT_EQ(WatchRows().size(), removed ? 1u : 0u);
+        // And the review's discard deletes only its row.
+        std::vector<TWatchedRow> rows = ReadWatchedRows();
+        ToggleAllRows(rows, 2);
+        EXPECT_TRUE(ApplyWatchedRows(rows, list).Empty());
+        EXPECT_EQ(ReadBytes(path), ToBytes("my own edits")) << removed;
         EXPECT_TRUE(WatchRows().empty());
+        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
     }
 }
 
@@ -454,7 +447,8 @@ TEST(WatchReview, InitialDecisionsAndRemarks)
         {changed, true, false, ""},
         {missing, false, true, "File does not exist"},
         {linkedPath, true, false, "File is linked - only change time will be updated."},
-        {unchanged, true, false, ""},  // its original time cannot be read, so it differs
+        // Its original time cannot be read, so it differs; no document has its id.
+        {unchanged, true, false, kDocumentGoneRemark},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].FileName, expected[i].path) << i;
@@ -469,7 +463,9 @@ TEST(WatchReview, InitialDecisionsAndRemarks)
     EXPECT_EQ(rows[1].DateChanged, DateTimeFromString(FormatTime14(kEdited)));
     EXPECT_FALSE(rows[2].DateChanged.has_value());
     EXPECT_EQ(rows[3].FileName.size() > 255, true);
-    EXPECT_EQ(rows[4].DocumentName, "");
+    EXPECT_EQ(rows[4].DocumentName, FileNameOf(unchanged));
+    EXPECT_TRUE(rows[4].DocumentGone);
+    EXPECT_FALSE(rows[0].DocumentGone);
     EXPECT_FALSE(rows[4].DateOriginal.has_value());
     EXPECT_FALSE(rows[4].DateOpened.has_value());
 }
@@ -611,101 +607,190 @@ TEST(DocumentIds, AnIdThatAWatchRowNamesIsNotGivenAgain)
     EXPECT_EQ(wc.AddKept("E"), removed + 2);
 }
 
-TEST(WatchList, TheDocumentOpenedIsOnlyTheOneThatWasThereThen)
+// A removal cut short (an older program's, whose statement for the versions
+// failed) leaves version rows whose document row is gone: the next document
+// must not get that id, or those versions would show and restore as its own.
+TEST(DocumentIds, AnIdThatAVersionRowNamesIsNotGivenAgain)
 {
     WatchCabinet wc;
-    const std::string opened = "20240305143000";
+    (void)wc.AddKept("A");
+    const std::int32_t removed = wc.AddKept("B");
+    const std::string edit = wc.Cab().Outside("edit.txt");
+    WriteBytes(edit, ToBytes("second content"));
+    ASSERT_TRUE(UpdateDocument(1, removed, edit));
+    const std::string id = std::to_string(removed);
+    ASSERT_EQ(Number("select count(*) from document_history where doc_id=" + id), 1);
+    wc.Cab().Exec("delete from document where id=" + id);
+
+    // Both ways of adding: the document dialog's id and AddDocument's.
+    EXPECT_EQ(GetIntegerField(Shared().Connection, kNextDocumentIdSQL), removed + 1);
+    const std::int32_t added = wc.AddKept("C");
+    EXPECT_EQ(added, removed + 1);
+    EXPECT_EQ(Number("select count(*) from document_history where doc_id=" + std::to_string(added)), 0);
+    // Once the version rows are gone, new ids follow the documents again.
+    wc.Cab().Exec("delete from document_history");
+    ASSERT_TRUE(RemoveDocument(added, 0));
+    EXPECT_EQ(wc.AddKept("D"), removed);
+}
+
+// Local times move back: a document added under Tokyo time and opened after a
+// restart under Los Angeles time, or added at 02:30 summer time in Berlin and
+// opened 40 minutes later at 02:10 winter time, has an opening time before its
+// time of adding. Its copy goes back into it all the same, through the poll
+// and through the review.
+TEST(WatchList, ACopyGoesBackIntoItsDocumentWhateverTheClocksDid)
+{
     struct Case {
         const char* what;
-        const char* dateAdded;  // nullptr: no document; "NULL": a row without a date
-        std::string openTs;
-        bool exists;
+        const char* addZone;
+        UnixSeconds addAt;
+        const char* dateAdded;
+        const char* openZone;
+        UnixSeconds openAt;
+        const char* opened;
     } cases[] = {
-        {"removed", nullptr, opened, false},
-        {"added before it was opened", "'20240305142959'", opened, true},
-        {"added in the second it was opened", "'20240305143000'", opened, true},
-        {"added after it was opened: another document", "'20240305143001'", opened, false},
-        {"an opening time that cannot be read", "'20240305143001'", "not a time", true},
-        {"no opening time", "'20240305143001'", "", true},
-        {"no date added", "NULL", opened, true},
+        {"Tokyo, then Los Angeles", "Asia/Tokyo", 1709640000, "20240305210000", "America/Los_Angeles", 1709643600,
+         "20240305050001"},
+        {"Berlin, the night the clocks go back", "Europe/Berlin", 1729989000, "20241027023000", "Europe/Berlin",
+         1729991400, "20241027021001"},
     };
     for (const Case& c : cases) {
-        wc.Cab().Exec("delete from document");
-        if (c.dateAdded)
-            wc.Cab().Exec(std::string("insert into document (id, folder_id, name, date_added) values (5, 1, 'x', ") +
-                          c.dateAdded + ")");
-        EXPECT_EQ(OpenedDocumentExists(5, c.openTs), c.exists) << c.what;
+        SCOPED_TRACE(c.what);
+        ScopedTimeZone zone(c.addZone);
+        WatchCabinet wc;
+        wc.SetTime(c.addAt);
+        const std::int32_t id = wc.AddKept("Contract");
+        ASSERT_EQ(Text("select date_added from document where id=" + std::to_string(id)), c.dateAdded);
+
+        zone.Switch(c.openZone);  // the next start
+        wc.SetTime(c.openAt);
+        TWatchList list;
+        const std::string polled = wc.Open(list, id);
+        const std::string reviewed = wc.Open(list, id);
+        ASSERT_EQ(Text("select min(open_ts) from watchlist"), c.opened);
+        EXPECT_TRUE(OpenedDocumentExists(id));
+
+        Edit(polled, "saved through the poll");
+        wc.Ui().AnswerQuestion(Answer::Yes);
+        EXPECT_TRUE(PollWatchList(list, {}));
+        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").at(0),
+                  "AskYesNoIgnore(File Changed!|The file \"Contract\" (in folder \"Documents\") has been changed "
+                  "from outside. Do you want to update the archive?)");
+        EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
+        EXPECT_EQ(Content(id), "saved through the poll");
+        EXPECT_FALSE(PathExists(polled));
+
+        Edit(reviewed, "saved before the review");
+        const std::vector<TWatchedRow> rows = ReadWatchedRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].DocumentName, "Contract");
+        EXPECT_EQ(rows[0].Remarks, "");
+        EXPECT_TRUE(rows[0].Save);
+        TWatchList next;
+        EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
+        EXPECT_EQ(Content(id), "saved before the review");
+        EXPECT_EQ(Number("select count(*) from document_history where doc_id=" + std::to_string(id)), 2);
+        EXPECT_TRUE(WatchRows().empty());
+        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
     }
 }
 
-// A working copy whose document was removed goes back into no document: not
-// into a new one under another id, nor into one that got the removed id (as
-// the program gave it before), whether through the poll or the review.
-TEST(PollWatchList, ACopyOfARemovedDocumentIsRefusedAndNothingIsWritten)
+// A working copy whose document was removed is not asked about: neither Yes
+// (there is no document to store it in) nor No (which would delete the edits)
+// could do it good. The user is told where it is kept, and it waits for the
+// review, which shows it under its file name and stores it into no document,
+// not even a new one added since.
+TEST(PollWatchList, ACopyOfARemovedDocumentIsNotAskedAboutAndGoesIntoNoDocument)
 {
-    for (bool idGivenAgain : {false, true}) {
-        SCOPED_TRACE(idGivenAgain ? "id given again" : "new id");
-        WatchCabinet wc;
-        TWatchList list;
-        const std::int32_t old = wc.AddKept("Old");
-        const std::string copy = wc.Open(list, old);
-        Edit(copy, "edits of the old document");
-        ASSERT_TRUE(RemoveDocument(old, 0));
-        wc.Later();
-        const std::int32_t added = idGivenAgain ? wc.AddAtId(old, "New", "new content") : wc.AddKept("New");
-        ASSERT_EQ(added == old, idGivenAgain);
-        const std::string body = GetCabinetFileName(added, 0);
-        const Bytes newBody = ReadBytes(body);
-        const std::string newDates = Text("select date_added || date_changed from document where id=" +
-                                          std::to_string(added));
-        auto newDocumentUntouched = [&] {
-            EXPECT_EQ(ReadBytes(body), newBody);
-            EXPECT_EQ(Text("select date_added || date_changed from document where id=" + std::to_string(added)),
-                      newDates);
-            EXPECT_EQ(Number("select count(*) from document_history"), 0);
-            EXPECT_FALSE(PathExists(body + ".1"));
-        };
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t old = wc.AddKept("Old");
+    const std::string copy = wc.Open(list, old);
+    Edit(copy, "edits of the old document");
+    ASSERT_TRUE(RemoveDocument(old, 0));
+    wc.Later();
+    const std::int32_t added = wc.AddKept("New");
+    ASSERT_NE(added, old);
+    const std::string body = GetCabinetFileName(added, 0);
+    const Bytes newBody = ReadBytes(body);
+    auto newDocumentUntouched = [&] {
+        EXPECT_EQ(ReadBytes(body), newBody);
+        EXPECT_EQ(Text("select date_changed from document where id=" + std::to_string(added)),
+                  Text("select date_added from document where id=" + std::to_string(added)));
+        EXPECT_EQ(Number("select count(*) from document_history"), 0);
+    };
 
-        wc.Ui().AnswerQuestion(Answer::Yes);
-        EXPECT_TRUE(PollWatchList(list, {}));  // goes on with the other files
-        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore"),
-                  (std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"\" (in folder \"Archive\") has "
-                                             "been changed from outside. Do you want to update the archive?)"}));
-        EXPECT_EQ(wc.Ui().Calls("ShowError"),
-                  (std::vector<std::string> {"ShowError(Aaargh!|The document this file was opened from is no longer "
-                                             "in the cabinet, so the changes cannot be saved back into it:\n" +
-                                             copy +
-                                             "\n\nThe file was kept; the review of watched files offers it again at "
-                                             "the next start.)"}));
-        EXPECT_EQ(ReadBytes(copy), ToBytes("edits of the old document"));
-        EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
-        EXPECT_EQ(list.Count(), 0);  // set aside for the review
-        newDocumentUntouched();
+    EXPECT_TRUE(PollWatchList(list, {}));  // goes on with the other files
+    EXPECT_TRUE(wc.Ui().Calls("AskYesNoIgnore").empty());
+    EXPECT_EQ(wc.Ui().Calls("ShowError"),
+              (std::vector<std::string> {"ShowError(Aaargh!|This file has been changed, but the document it was "
+                                         "opened from is no longer in the cabinet, so the changes cannot be saved "
+                                         "back into it:\n" +
+                                         copy +
+                                         "\n\nThe file was kept there; the review of watched files offers it "
+                                         "again at the next start.)"}));
+    EXPECT_EQ(ReadBytes(copy), ToBytes("edits of the old document"));
+    EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
+    EXPECT_EQ(list.Count(), 0);  // set aside for the review
+    newDocumentUntouched();
 
-        // The review shows it under no document's name and refuses the update all the same.
-        std::vector<TWatchedRow> rows = ReadWatchedRows();
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].DocumentName, "");
-        EXPECT_TRUE(rows[0].Save);
-        TWatchList next;
-        const RefusedUpdates refused = ApplyWatchedRows(rows, next);
-        EXPECT_EQ(refused.DocumentGone, std::vector<std::string> {copy});
-        EXPECT_TRUE(refused.Failed.empty());
-        EXPECT_EQ(FailedReviewMessage(refused),
-                  "The documents these files were opened from are no longer in the cabinet, so their changes cannot "
-                  "be saved back. The files were kept and will be offered again at the next review:\n" + copy);
-        EXPECT_EQ(ReadBytes(copy), ToBytes("edits of the old document"));
-        EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
-        EXPECT_EQ(next.Count(), 0);
-        newDocumentUntouched();
+    // The review shows it under its file name and refuses the update.
+    std::vector<TWatchedRow> rows = ReadWatchedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].DocumentName, FileNameOf(copy));
+    EXPECT_EQ(rows[0].Remarks, kDocumentGoneRemark);
+    EXPECT_TRUE(rows[0].Save);
+    TWatchList next;
+    const RefusedUpdates refused = ApplyWatchedRows(rows, next);
+    EXPECT_EQ(refused.DocumentGone, std::vector<std::string> {copy});
+    EXPECT_TRUE(refused.Failed.empty());
+    EXPECT_EQ(FailedReviewMessage(refused),
+              "The documents these files were opened from are no longer in the cabinet, so their changes cannot "
+              "be saved back. The files were kept and will be offered again at the next review:\n" + copy);
+    EXPECT_EQ(ReadBytes(copy), ToBytes("edits of the old document"));
+    EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
+    EXPECT_EQ(next.Count(), 0);
+    newDocumentUntouched();
 
-        // Discarding it is still possible.
-        rows[0].Save = false;
-        rows[0].Discard = true;
-        EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
-        EXPECT_FALSE(PathExists(copy));
-        EXPECT_TRUE(WatchRows().empty());
-        newDocumentUntouched();
-        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
-    }
+    // Left undecided, it is watched again, and the next poll tells the user again.
+    rows[0].Save = false;
+    EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
+    ASSERT_EQ(next.Count(), 1);
+    wc.Ui().ClearLog();
+    EXPECT_TRUE(PollWatchList(next, {}));
+    EXPECT_EQ(wc.Ui().Calls("ShowError").size(), 1u);
+    EXPECT_EQ(next.Count(), 0);
+
+    // Discarding it is still possible.
+    rows[0].Discard = true;
+    EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
+    EXPECT_FALSE(PathExists(copy));
+    EXPECT_TRUE(WatchRows().empty());
+    newDocumentUntouched();
+    EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+}
+
+// A copy that is gone itself, of a document that is gone too: the user is told
+// both, and the row waits for the review, which offers to discard it.
+TEST(PollWatchList, AMissingCopyOfARemovedDocumentIsReportedAsMissing)
+{
+    WatchCabinet wc;
+    TWatchList list;
+    const std::int32_t old = wc.AddKept("Old");
+    const std::string copy = wc.Open(list, old);
+    ASSERT_TRUE(DeleteFileIfExists(copy));
+    ASSERT_TRUE(RemoveDocument(old, 0));
+
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_TRUE(wc.Ui().Calls("AskYesNoIgnore").empty());
+    EXPECT_EQ(wc.Ui().Calls("ShowError"),
+              (std::vector<std::string> {"ShowError(Aaargh!|The document this file was opened from is no longer in "
+                                         "the cabinet, and the file itself no longer exists:\n" +
+                                         copy + "\n\nThe review of watched files shows it again at the next start.)"}));
+    EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
+    const std::vector<TWatchedRow> rows = ReadWatchedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].DocumentName, FileNameOf(copy));
+    EXPECT_EQ(rows[0].Remarks, "File does not exist");
+    EXPECT_TRUE(rows[0].Discard);
 }
