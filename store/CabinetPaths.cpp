@@ -72,8 +72,12 @@ std::string GetBorvikTempDir()
 
 std::string GetWorkingCopyName(std::int32_t ID, const std::string& Type)
 {
-    std::string directory = GetBorvikTempDir();
-    return directory + TempFilePrefix + std::to_string(ID) + "-" + Now14() + Type;
+    const std::string stem = GetBorvikTempDir() + TempFilePrefix + std::to_string(ID) + "-";
+    UnixSeconds at = CurrentTime();
+    std::string name = stem + FormatTime14(at) + Type;
+    while (PathExists(name))
+        name = stem + FormatTime14(++at) + Type;
+    return name;
 }
 
 std::optional<WorkingCopyNameParts> ParseWorkingCopyName(const std::string& Name)

@@ -26,7 +26,9 @@ extern const char* const kCompressTempPrefix; // "borvik_ziptmp_"
 [[nodiscard]] std::string GetBorvikTempDir();
 
 // A working copy's name: watch directory + "BORVIK-" + id + "-" + the 14-digit
-// local time + type. The time is taken once, now.
+// local time + type. The time is now, or the first later second whose name
+// nothing holds yet: a copy already there may hold edits not yet saved back
+// (one made in the same second, or in the hour the clocks went back over).
 [[nodiscard]] std::string GetWorkingCopyName(std::int32_t ID, const std::string& Type);
 
 // What a file name of exactly a working copy's form holds: "BORVIK-" (in

@@ -54,7 +54,7 @@ public:
     // Forgets every entry; the table is not touched.
     void Clear() { WatchedFiles.clear(); }
     // Whether this document's file at exactly this path is watched already (a
-    // linked document opened again, or a document opened twice in one second).
+    // linked document opened again: working copies each get a name of their own).
     [[nodiscard]] bool IsWatched(std::int32_t FileID, const std::string& FileName) const;
 
     // Whether the entry's file now has another modification time than the

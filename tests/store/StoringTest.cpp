@@ -1,4 +1,5 @@
 #include "platform/FileUtils.h"
+#include "platform/LocalTime.h"
 #include "platform/Stream.h"
 #include "cipher/storedforms.h"
 #include "store/CabinetPaths.h"
@@ -7,6 +8,7 @@
 #include "store/PlainContent.h"
 #include "store/FileTransforms.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -68,8 +70,35 @@ TEST(Storing, EachFlagCombinationStoresTheFormOfItsRowAndReadsBackByteForByte)
             const std::string copy = GetTempFile(5, 0);
             EXPECT_EQ(copy, GetBorvikTempDir() + "BORVIK-5-20240305143000.txt");
             EXPECT_EQ(ReadBytes(copy), source) << Describe(f) << " " << source.size();
+            (void)DeleteFileIfExists(copy);
         }
     }
+}
+
+// A working copy already under the name a new one would get may hold edits
+// not yet saved back: one made in the same second, or an hour before on the
+// night the clocks go back. The new copy takes the next free second instead.
+TEST(Storing, ANewWorkingCopyNeverTakesTheNameOfOneThatIsThere)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    DocumentCabinet cab;
+    AddRow(cab, 5, 3, {true, true});
+    const std::string path = cab.Outside("source.txt");
+    WriteBytes(path, Bytes {'v', '1'});
+    ASSERT_EQ(CopyDocumentToFolder(3, 5, path, true, true, false), "");
+    // 2024-10-27 02:30:00, first in summer time, then an hour later in winter time.
+    const std::int64_t firstPass = 1729989000;
+    for (const std::int64_t at : {firstPass, firstPass, firstPass + 3600}) {
+        SetClockForTesting([at] { return UnixSeconds {at}; });
+        const std::string copy = GetTempFile(5, 0);
+        EXPECT_EQ(ReadBytes(copy), (Bytes {'v', '1'}));
+        WriteBytes(copy, Bytes {'e', 'd', 'i', 't'});  // the user's edits, not yet saved back
+    }
+    EXPECT_EQ(ListFilesByMask(GetBorvikTempDir(), "BORVIK-5-*"),
+              (std::vector<std::string> {"BORVIK-5-20241027023000.txt", "BORVIK-5-20241027023001.txt",
+                                         "BORVIK-5-20241027023002.txt"}));
+    for (const std::string& name : ListFilesByMask(GetBorvikTempDir(), "BORVIK-5-*"))
+        EXPECT_EQ(ReadBytes(GetBorvikTempDir() + name), (Bytes {'e', 'd', 'i', 't'})) << name;
 }
 
 TEST(Storing, ProgressWindowAndCursorFollowEachStep)
