@@ -8,11 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/BenchPairs.h"
+#include "bench/RepetitionMedians.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
@@ -54,8 +54,6 @@ Fixture& Cabinet()
     return fixture;
 }
 
-std::map<std::string, std::vector<double>> g_times;  // per benchmark, seconds per clean-up
-
 void WithAStaleCopy(benchmark::State& state)
 {
     Fixture& f = Cabinet();
@@ -79,33 +77,14 @@ void NothingToDelete(benchmark::State& state)
 BENCHMARK(WithAStaleCopy)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(false);
 BENCHMARK(NothingToDelete)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(false);
 
-// Collects each repetition's time so that main can print the medians.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                g_times[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                              static_cast<double>(run.iterations));
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     Cabinet();
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double stale = borvik::bench::SpreadOf(g_times["WithAStaleCopy"]).median;
-    const double none = borvik::bench::SpreadOf(g_times["NothingToDelete"]).median;
+    borvik::bench::RepetitionTimes times = borvik::bench::RunInterleaved(argc, argv);
+    const double stale = borvik::bench::SpreadOf(times["WithAStaleCopy"]).median;
+    const double none = borvik::bench::SpreadOf(times["NothingToDelete"]).median;
     std::printf("\nmedian of one clean-up over %d documents: %.3f ms with a stale copy (every named path resolved), "
                 "%.3f ms with nothing to delete\n",
                 kDocuments, stale * 1e3, none * 1e3);

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/BenchPairs.h"
+#include "bench/RepetitionMedians.h"
 #include "platform/FileUtils.h"
 #include "store/WatchList.h"
 #include "store/WatchPoll.h"
@@ -47,8 +47,6 @@ Fixture& Files()
     return fixture;
 }
 
-std::map<std::string, std::vector<double>> g_times;  // per benchmark, seconds per poll
-
 void Poll(benchmark::State& state)
 {
     Fixture& f = Files();
@@ -77,33 +75,14 @@ void BareStat(benchmark::State& state)
 BENCHMARK(Poll)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(false);
 BENCHMARK(BareStat)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(false);
 
-// Collects each repetition's time so that main can print the medians.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                g_times[run.run_name.function_name].push_back(run.real_accumulated_time /
-                                                              static_cast<double>(run.iterations));
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     Files();
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double poll = borvik::bench::SpreadOf(g_times["Poll"]).median;
-    const double bare = borvik::bench::SpreadOf(g_times["BareStat"]).median;
+    borvik::bench::RepetitionTimes times = borvik::bench::RunInterleaved(argc, argv);
+    const double poll = borvik::bench::SpreadOf(times["Poll"]).median;
+    const double bare = borvik::bench::SpreadOf(times["BareStat"]).median;
     std::printf("\nmedian of one poll over %d unchanged files: %.3f ms; bare stat of the same files: %.3f ms; "
                 "ratio %.2f\n",
                 kFiles, poll * 1e3, bare * 1e3, bare > 0 ? poll / bare : 0.0);

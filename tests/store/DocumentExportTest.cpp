@@ -195,6 +195,19 @@ private:
     std::string error_;
 };
 
+// Document 4, "Tax return", stored compressed (and encrypted when asked) in
+// folder 1, with `bytes` as its body file; answers the body's path.
+std::string StoreCompressedTaxReturn(DocumentCabinet& cab, bool encrypted, const Bytes& bytes)
+{
+    cab.Exec(std::string("insert into document (id, folder_id, name, type, encrypted, compressed) values "
+                         "(4, 1, 'Tax return', '.txt', ") +
+             (encrypted ? "1" : "0") + ", 1)");
+    const std::string body = cab.InFolder(1, "4");
+    EXPECT_TRUE(ForceDirectories(cab.InFolder(1, "")));
+    WriteBytes(body, bytes);
+    return body;
+}
+
 }  // namespace
 
 // Each damaged container is refused by restore and save-as (an existing
@@ -210,12 +223,7 @@ TEST(DocumentExport, ADamagedContainerIsRefusedAndTheTargetStaysAsItWas)
             const std::string what = c.what + (encrypted ? " encrypted" : "");
             ASSERT_EQ(IndependentReaderAccepts(c.bytes), false) << what;
             DocumentCabinet cab;
-            cab.Exec(std::string("insert into document (id, folder_id, name, type, encrypted, compressed) values "
-                                 "(4, 1, 'Tax return', '.txt', ") +
-                     (encrypted ? "1" : "0") + ", 1)");
-            const std::string body = cab.InFolder(1, "4");
-            ASSERT_TRUE(ForceDirectories(cab.InFolder(1, "")));
-            WriteBytes(body, c.bytes);
+            const std::string body = StoreCompressedTaxReturn(cab, encrypted, c.bytes);
             const Bytes plain = encrypted ? DecryptDocumentBytes(DocumentCabinet::kPassPhrase, c.bytes) : c.bytes;
             const std::string existing = cab.Outside("existing.txt");
             const Bytes before = ToBytes("the user's own file");
@@ -268,12 +276,7 @@ TEST(DocumentExport, ACraftedTableOfContentsIsRefusedWithoutTakingTheMemory)
                                 "(ZLibError(1) corrupted table of contents). Nothing was written.";
     for (const bool encrypted : {false, true}) {
         DocumentCabinet cab;
-        cab.Exec(std::string("insert into document (id, folder_id, name, type, encrypted, compressed) values "
-                             "(4, 1, 'Tax return', '.txt', ") +
-                 (encrypted ? "1" : "0") + ", 1)");
-        const std::string body = cab.InFolder(1, "4");
-        ASSERT_TRUE(ForceDirectories(cab.InFolder(1, "")));
-        WriteBytes(body, crafted);
+        const std::string body = StoreCompressedTaxReturn(cab, encrypted, crafted);
         const std::string target = cab.Outside("restored.txt");
 
         cab.Cabinet().Disconnect();  // nothing of the database is open across the fork
