@@ -2,7 +2,7 @@
 
 // For benchmarks that compare by repetition medians: the registered
 // benchmarks run in random interleaving, so that whatever else the machine is
-// doing weighs on each alike, and each repetition's time is kept.
+// doing weighs on each alike.
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +12,22 @@
 
 namespace borvik::bench {
 
+// Initializes the benchmark library with the command line's flags and random
+// interleaving; false, once it has said so, when a flag is not its own.
+inline bool InitializeInterleaved(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.push_back(interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
 // Seconds per iteration of each repetition, by benchmark function.
 using RepetitionTimes = std::map<std::string, std::vector<double>>;
 
-// Runs every registered benchmark (the command line's flags apply) and
+// Runs every registered benchmark that way (the command line's flags apply) and
 // answers their repetition times; call benchmark::Shutdown afterwards.
 inline RepetitionTimes RunInterleaved(int argc, char** argv)
 {
@@ -35,11 +47,7 @@ inline RepetitionTimes RunInterleaved(int argc, char** argv)
         RepetitionTimes& times_;
     };
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    (void)InitializeInterleaved(argc, argv);
     RepetitionTimes times;
     Collector reporter(times);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,6 +6,7 @@
 // and every column read. The two run interleaved in random order over several
 // repetitions; the medians and their ratio are printed at the end.
 
+#include "bench/RepetitionMedians.h"
 #include "frontend/SearchForm.h"
 #include "frontend/SearchGrid.h"
 #include "frontend/SearchResultModel.h"
@@ -236,11 +237,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
 
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    (void)borvik::bench::InitializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     TheSetup().form.reset();

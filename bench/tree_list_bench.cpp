@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RepetitionMedians.h"
 #include "frontend/DocumentListModel.h"
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeView.h"
@@ -204,12 +205,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!borvik::bench::InitializeInterleaved(argc, argv))
         return 1;
     MakeCabinet();
     g_form = std::make_unique<TMainForm>();
