@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDragLeaveEvent>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +35,14 @@ struct GateState {
     std::vector<ShutOut> scopes;  // innermost last
     std::vector<Deferred> deferred;
     std::optional<WorkPulseListener> pulse;  // while the outermost scope lives
+    // The last press aimed at a control was dropped: the window system may
+    // still count it as the first half of a double click.
+    bool lastPressDropped = false;
+    // Buttons whose press was dropped and whose release has not come yet.
+    Qt::MouseButtons pressesDropped;
+    // The kind of an event of the fence's own that is on its way to a control
+    // (and to its parents, should it not take it): it passes.
+    QEvent::Type forwarding = QEvent::None;
 };
 
 // Often enough that the windows repaint and the desktop sees the program
@@ -75,14 +85,75 @@ bool IsCloseRequest(const QObject* receiver, const QEvent* event)
     return event->type() == QEvent::Close && receiver->isWindowType();
 }
 
-// A release that is dropped must still let a button held down before the
-// operation come up again, drawn as it is: not pressed, and not clicked.
-void ReleaseHeldButton(QObject* receiver, const QEvent* event)
+// Sends an event of the fence's own, which the fence lets pass.
+void Forward(QObject* receiver, QEvent& event)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
+    GateState& state = State();
+    const QEvent::Type outer = state.forwarding;
+    state.forwarding = event.type();
+    struct Restore {
+        GateState& state;
+        QEvent::Type outer;
+        ~Restore() { state.forwarding = outer; }
+    } restore {state, outer};
+    QCoreApplication::sendEvent(receiver, &event);
+}
+
+// A control held down before the operation whose release is dropped must
+// still come up, without acting on it: it gets the release where no control
+// acts on one, far outside itself. A button is no longer drawn pressed, a
+// scroll-bar arrow or a spin box stops repeating, a list ends its selecting.
+void ComeUp(QObject* receiver, const QMouseEvent& dropped)
+{
+    auto* control = qobject_cast<QWidget*>(receiver);
+    if (!control)
         return;
+    const QPointF away(-10000, -10000);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, away, control->mapToGlobal(away), dropped.button(),
+                        dropped.buttons(), dropped.modifiers(), dropped.pointingDevice());
+    release.setTimestamp(dropped.timestamp());
+    Forward(receiver, release);
+}
+
+// The key release of a button held down with the keyboard: the button comes
+// up, not clicked.
+void KeyUp(QObject* receiver)
+{
     if (auto* button = qobject_cast<QAbstractButton*>(receiver); button && button->isDown())
         button->setDown(false);
+}
+
+// A drop that is refused ends the drag for its target as leaving it would:
+// no drop mark stays drawn, no edge keeps scrolling.
+void LeaveDrag(QObject* receiver)
+{
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(receiver, &leave);
+}
+
+// The window system made a double click of a click whose first half was
+// dropped: the control gets it as the single press it is.
+void SinglePress(QObject* receiver, QMouseEvent& doubleClick)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, doubleClick.position(), doubleClick.scenePosition(),
+                      doubleClick.globalPosition(), doubleClick.button(), doubleClick.buttons(),
+                      doubleClick.modifiers(), doubleClick.pointingDevice());
+    press.setTimestamp(doubleClick.timestamp());
+    // Judged as any other press, by the fence too.
+    QCoreApplication::sendEvent(receiver, &press);
+    doubleClick.setAccepted(press.isAccepted());
+}
+
+// Keeps track of the presses and releases that controls were given.
+void NoteTaken(QObject* receiver, const QEvent* event)
+{
+    if (!receiver->isWidgetType())
+        return;
+    GateState& state = State();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        state.lastPressDropped = false;
+    else if (event->type() == QEvent::MouseButtonRelease)
+        state.pressesDropped &= ~static_cast<const QMouseEvent*>(event)->button();
 }
 
 // Whether input for `receiver` may be handled while `scope` is innermost: only
@@ -140,33 +211,67 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        const GateState& state = State();
-        if (state.scopes.empty())
+        GateState& state = State();
+        if (state.forwarding != QEvent::None && event->type() == state.forwarding)
             return false;
+        if (event->type() == QEvent::MouseButtonDblClick && receiver->isWidgetType() && state.lastPressDropped) {
+            SinglePress(receiver, *static_cast<QMouseEvent*>(event));
+            return true;
+        }
+        if (state.scopes.empty()) {
+            NoteTaken(receiver, event);
+            return false;
+        }
         if (IsCloseRequest(receiver, event)) {
             if (!HoldsWindowOf(state.scopes.back(), receiver))
                 return false;
             event->ignore();  // the window stays
             return true;
         }
-        if (!IsUserInput(event->type()) || TakesInput(state.scopes.back(), receiver))
+        if (!IsUserInput(event->type()) || TakesInput(state.scopes.back(), receiver)) {
+            NoteTaken(receiver, event);
             return false;
-        ReleaseHeldButton(receiver, event);
+        }
+        DropInput(receiver, event);
+        return true;
+    }
+
+private:
+    static void DropInput(QObject* receiver, QEvent* event)
+    {
+        GateState& state = State();
         switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            state.lastPressDropped = true;
+            state.pressesDropped |= static_cast<QMouseEvent*>(event)->button();
+            break;
+        case QEvent::MouseButtonRelease: {
+            const auto* release = static_cast<QMouseEvent*>(event);
+            if (!(state.pressesDropped & release->button()))
+                ComeUp(receiver, *release);
+            state.pressesDropped &= ~release->button();
+            break;
+        }
+        case QEvent::KeyRelease:
+            KeyUp(receiver);
+            break;
         case QEvent::ShortcutOverride:
             // Taken as an ordinary key, which is then dropped: no shortcut fires.
             event->accept();
             break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop:
             // Refused: the dragged files stay where they are.
             event->ignore();
+            break;
+        case QEvent::Drop:
+            event->ignore();
+            LeaveDrag(receiver);
             break;
         default:
             break;
         }
-        return true;
     }
 };
 
@@ -189,6 +294,23 @@ void DropWaitingInput()
         QGuiApplication::sync();
 }
 
+// A menu or other popup open when an operation begins would keep the pointer
+// and the keyboard from the operation's own windows, and so would a control
+// that holds either: the popup closes, the control lets go.
+void LetGoOfPointerAndKeyboard()
+{
+    for (int open = 0; open < 16; ++open) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+}
+
 void RunDeferredLater()
 {
     std::vector<Deferred> waiting = std::move(State().deferred);
@@ -207,6 +329,8 @@ void RunDeferredLater()
 OperationScope::OperationScope()
 {
     InstallFence();
+    if (qApp)
+        LetGoOfPointerAndKeyboard();
     GateState& state = State();
     state.scopes.push_back(WindowsUpNow());
     if (!state.pulse)
@@ -237,6 +361,11 @@ OperationScope::~OperationScope()
 bool OperationRunning()
 {
     return !State().scopes.empty();
+}
+
+bool InputUnderWay()
+{
+    return qApp && (QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton);
 }
 
 void WhenNoOperation(QObject* context, std::function<void()> work)

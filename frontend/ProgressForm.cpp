@@ -2,8 +2,10 @@
 
 #include "frontend/DialogLook.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QWindow>
 
 namespace borvik {
 
@@ -27,6 +29,25 @@ TProgressForm::TProgressForm()
     QPalette text = lblWhat->palette();
     text.setColor(QPalette::WindowText, Qt::red);
     lblWhat->setPalette(text);
+}
+
+void TProgressForm::ShowAbove(QWidget* owner)
+{
+    // Transient for the owner: kept above it by any window manager, even
+    // when the user clicks the owner while the work goes on.
+    // Told to the window system as the window comes up.
+    if (!isVisible()) {
+        winId();
+        windowHandle()->setTransientParent(owner ? owner->window()->windowHandle() : nullptr);
+    }
+    show();
+}
+
+void TProgressForm::closeEvent(QCloseEvent* event)
+{
+    // The window manager's close (Alt+F4, the title bar): the work goes on,
+    // so the window stays and keeps saying so.
+    event->ignore();
 }
 
 void TProgressForm::showEvent(QShowEvent* event)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -33,6 +34,17 @@ QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const std::string& ti
     int answer = box.exec();
     // Closing the box by its title bar gives the escape button's answer.
     return static_cast<QMessageBox::StandardButton>(answer);
+}
+
+// The window the user asked for the work in: the dialog that is open, else the main window.
+QWidget* WorkingWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible())
+            return top;
+    return nullptr;
 }
 
 }  // namespace
@@ -91,7 +103,7 @@ void QtUserInterface::ShowProgress(const std::string& what)
         progressForm_ = std::make_unique<TProgressForm>();
     progressForm_->lblWhat->setText(Q(what));
     progressForm_->lblWhat->adjustSize();
-    progressForm_->show();
+    progressForm_->ShowAbove(WorkingWindow());
 }
 
 void QtUserInterface::HideProgress()

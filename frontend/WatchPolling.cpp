@@ -1,3 +1,4 @@
+#include "frontend/HandlerGuard.h"
 #include "frontend/MainForm.h"
 #include "frontend/OperationGate.h"
 #include "frontend/SaveOrDiscardForm.h"
@@ -37,14 +38,27 @@ void TMainForm::CheckChangedFiles()
     // Never inside another operation: the poll runs at a later tick.
     if (OperationRunning())
         return;
+    const std::shared_ptr<TWatchList> list = WatchList;
+    // A tick that finds no change is no operation: it shuts no window out and
+    // takes in no input, so nothing the user gives meanwhile is lost.
+    if (!list->NextChanged(0))
+        return;
+    // The question would cut into a menu, a drag or a press under way: it is
+    // asked at a later tick.
+    if (InputUnderWay())
+        return;
     // Off while the questions are open, so that no second poll starts inside this one.
     Timer1->stop();
-    OperationScope operation;
-    const std::shared_ptr<TWatchList> list = WatchList;
-    // A failed check-in has been reported; polling stays off until the next review.
-    if (!PollWatchList(*list, [this] { ReloadDocuments(); }))
-        return;
-    Timer1->start();
+    bool checkInFailed = false;
+    Guarded([&] {
+        OperationScope operation;
+        checkInFailed = !PollWatchList(*list, [this] { ReloadDocuments(); });
+    });
+    // A failed check-in has been reported; polling stays off until the next
+    // review. Any other error (a database another program held too long) has
+    // been reported by now as well, and watching goes on: the next edit is asked about.
+    if (!checkInFailed)
+        Timer1->start();
 }
 
 void TMainForm::CheckWatchedFiles()

@@ -22,6 +22,7 @@
 #include "store/StepHook.h"
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/frontend/MenuDriving.h"
+#include "tests/frontend/RealWindows.h"
 #include "tests/frontend/WindowSystemInput.h"
 
 #include <QLabel>
@@ -29,7 +30,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -61,30 +64,6 @@ std::string ReadAll(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// The program's real windows for the store's questions and its progress
-// window; the desktop is never asked to open anything, only told of it.
-class RecordingWindows : public QtUserInterface {
-public:
-    bool OpenWithDesktop(const std::string& path) override
-    {
-        Opened.push_back(path);
-        return true;
-    }
-    std::vector<std::string> Opened;
-};
-
-// Installs the real windows for as long as it lives, then the scripted ones again.
-class RealWindows {
-public:
-    ~RealWindows() { Shared().UI = scripted_; }
-    RecordingWindows& operator*() { return windows_; }
-    RecordingWindows* operator->() { return &windows_; }
-
-private:
-    UserInterface* scripted_ = Shared().UI;
-    RecordingWindows windows_;  // installs itself
-};
 
 // Every window that comes up: counted by kind, and closed at once so that a
 // popup menu or a question cannot hold the test.
@@ -199,6 +178,52 @@ private:
     std::atomic<bool> compressing_ {false};
     std::atomic<bool> stop_ {false};
     std::thread thread_;
+};
+
+// The desktop's double-click time, long for as long as it lives: a click given
+// seconds after another on the same spot would make a double click with it.
+class LongDoubleClickTime {
+public:
+    LongDoubleClickTime() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(60000); }
+    ~LongDoubleClickTime() { QGuiApplication::styleHints()->setMouseDoubleClickInterval(usual_); }
+    LongDoubleClickTime(const LongDoubleClickTime&) = delete;
+    LongDoubleClickTime& operator=(const LongDoubleClickTime&) = delete;
+
+private:
+    const int usual_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+};
+
+// Close requests that reach the progress window, and the times it goes away
+// other than by the program's own hiding.
+class ProgressWindowWatch : public QObject {
+public:
+    ProgressWindowWatch(QWidget& window, const RecordingWindows& windows) : window_(window), windows_(windows)
+    {
+        window.installEventFilter(this);
+        window.windowHandle()->installEventFilter(this);
+    }
+    ~ProgressWindowWatch() override
+    {
+        window_.removeEventFilter(this);
+        if (window_.windowHandle())
+            window_.windowHandle()->removeEventFilter(this);
+    }
+    int CloseRequests = 0;
+    int HiddenByOthers = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched->isWindowType())
+            ++CloseRequests;
+        else if (event->type() == QEvent::Hide && watched == &window_ && windows_.Hiding == 0)
+            ++HiddenByOthers;
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    const RecordingWindows& windows_;
 };
 
 // The current folder and the selected documents, as the user sees them.
@@ -349,6 +374,93 @@ private slots:
         QCOMPARE(comingUp.Titles, QStringList());
         QVERIFY(form.isVisible());
         QCOMPARE(Number("select count(*) from document"), 3);
+    }
+
+    // A click on a row while the large file is stored is dropped. The next
+    // click on the same spot, once the store is over and well within the
+    // double-click time, is a single click: it selects the row now there and
+    // opens nothing.
+    void TheClickAfterADroppedOneIsASingleClick()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set encrypt=1, compress=1 where id=1");
+        form.LoadTree();
+        const std::int32_t m = cab.AddFile(1, "m-letter", "first letter");
+        (void)cab.AddFile(1, "n-letter", "second letter");
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string small = cab.Source("a-note.txt", "a small note", "adding");
+        const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
+
+        RealWindows ui;
+        ui->ShowProgress("");  // made once and kept, as in the program
+        ui->HideProgress();
+        LongDoubleClickTime doubleClickTime;
+        WindowSystemInput input;
+        const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
+        const QPoint onM = form.vtFiles->visualRect(cab.Row(m)).center();
+        WindowsComingUp comingUp;
+        {
+            InputWhileCompressing whileStoring(*ui->ProgressForm(), 2, [&] {
+                input.Click(list, onM);
+                input.Flush();
+            });
+            WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
+            form.FormDropFiles({small, large});
+            QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
+        }
+        QVERIFY(SelectionOf(form).documents.empty());
+        const TVTFileItem* there = form.FileModel->ItemOf(form.vtFiles->indexAt(onM));
+        QVERIFY(there);
+        const std::int32_t thereNow = there->ID;
+
+        input.Click(list, onM);
+        input.Flush();
+        QTRY_VERIFY(!SelectionOf(form).documents.empty());
+        QTest::qWait(300);  // an open would have run by now
+
+        QVERIFY2(ui->Opened.empty(), ui->Opened.empty() ? "" : ui->Opened.front().c_str());
+        QCOMPARE(SelectionOf(form).documents, std::vector<std::int32_t> {thereNow});
+        QCOMPARE(comingUp.Titles, QStringList());
+        QCOMPARE(Number("select count(*) from watchlist"), 0);
+    }
+
+    // The window manager's close of the progress window (Alt+F4, or its title
+    // bar) while the large file is stored: the window stays up until the work
+    // is done. It is transient for the main window, so that no window manager
+    // puts the main window over it when the user clicks there.
+    void TheProgressWindowStaysUpAboveTheMainWindowWhileItWorks()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set encrypt=1, compress=1 where id=1");
+        form.LoadTree();
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string small = cab.Source("a-note.txt", "a small note", "adding");
+        const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
+
+        RealWindows ui;
+        ui->ShowProgress("");  // made once and kept, as in the program
+        ui->HideProgress();
+        QWidget& progress = *ui->ProgressForm();
+        WindowSystemInput input;
+        const WindowSystemInput::Target target = input.In(progress);
+        ProgressWindowWatch watch(progress, *ui);
+        WindowsComingUp comingUp;
+        {
+            InputWhileCompressing whileStoring(progress, 2, [&] {
+                input.Close(target);
+                input.Flush();
+            });
+            WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
+            form.FormDropFiles({small, large});
+            QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
+        }
+        QVERIFY2(watch.CloseRequests > 0, "the close request did not arrive");
+        QCOMPARE(watch.HiddenByOthers, 0);
+        QCOMPARE(input.TransientFor(target), static_cast<unsigned long>(form.winId()));
+        QCOMPARE(comingUp.Titles, QStringList());
+        QCOMPARE(Number("select count(*) from document"), 2);
     }
 
     // The window manager's close of the document dialog while its Save

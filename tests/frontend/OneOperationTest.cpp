@@ -9,6 +9,8 @@
 #include "frontend/AddMultipleFilesForm.h"
 #include "frontend/DocumentForm.h"
 #include "frontend/DocumentListView.h"
+#include "frontend/FolderTreeModel.h"
+#include "frontend/FolderTreeView.h"
 #include "frontend/OperationGate.h"
 #include "frontend/QtUserInterface.h"
 #include "frontend/SaveOrDiscardForm.h"
@@ -25,8 +27,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -78,7 +83,8 @@ void QueueDrop(QWidget* target, const std::vector<std::string>& paths)
             data.setUrls(urls);
             const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
             (void)QWindowSystemInterface::handleDrag(top->windowHandle(), &data, at, offered, Qt::LeftButton, {});
-            (void)QWindowSystemInterface::handleDrop(top->windowHandle(), &data, at, offered, Qt::LeftButton, {});
+            // The button is up by the time the desktop drops, as the window system then says.
+            (void)QWindowSystemInterface::handleDrop(top->windowHandle(), &data, at, offered, Qt::NoButton, {});
         },
         Qt::QueuedConnection);
 }
@@ -147,6 +153,38 @@ void CheckEveryRowComplete(const std::map<std::string, std::string>& contents)
         QVERIFY2(PathExists(GetCabinetFileName(id, 0)), ("no body for document " + std::to_string(id)).c_str());
         QCOMPARE(S(ReadBack(id)), S(contents.at(source)));
     }
+}
+
+// What a control of Qt's own keeps to itself, read the way its subclasses may.
+struct ItemViewPeek : QAbstractItemView {
+    // Whether the view is in the midst of a drag over it, drop mark and all.
+    static bool Dragging(const QAbstractItemView& view) { return (view.*(&ItemViewPeek::state))() == DraggingState; }
+};
+struct ScrollBarPeek : QScrollBar {
+    using QAbstractSlider::repeatAction;
+    using QScrollBar::initStyleOption;
+};
+
+// The middle of the scroll bar's arrow that scrolls down.
+QPoint DownArrow(const QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    (bar.*(&ScrollBarPeek::initStyleOption))(&option);
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).center();
+}
+
+void QueueKey(QWidget& window, QEvent::Type type, Qt::Key key, const QString& text)
+{
+    QWindowSystemInterface::handleKeyEvent<Async>(window.windowHandle(), type, key, Qt::NoModifier, text);
+}
+
+void QueueMouse(QWidget& target, QPoint at, QEvent::Type type)
+{
+    QWidget* top = target.window();
+    const QPointF local = target.mapTo(top, at);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QWindowSystemInterface::handleMouseEvent<Async>(top->windowHandle(), local, top->mapToGlobal(local), buttons,
+                                                    Qt::LeftButton, type);
 }
 
 bool IsStored(const std::string& source)
@@ -248,6 +286,143 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(otherClicks, 1);
         QCOMPARE(heldClicks, 0);
+    }
+
+    void AControlWhoseReleaseIsDroppedComesUp_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("button held down with Space") << "button";
+        QTest::newRow("scroll-bar arrow held down with the mouse") << "arrow";
+    }
+
+    // A control held down before the operation, let go during it: it comes
+    // up without acting, and does not go on repeating afterwards.
+    void AControlWhoseReleaseIsDroppedComesUp()
+    {
+        QFETCH(QString, held);
+        QWidget window;
+        auto* button = new QPushButton("held", &window);
+        auto* bar = new QScrollBar(Qt::Vertical, &window);
+        bar->setGeometry(150, 0, 20, 200);
+        bar->setRange(0, 100000);
+        window.resize(200, 220);
+        window.show();
+        window.activateWindow();
+        button->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+        if (held == "button") {
+            QueueKey(window, QEvent::KeyPress, Qt::Key_Space, " ");
+            QApplication::processEvents();
+            QVERIFY(button->isDown());
+            {
+                OperationScope operation;
+                QueueKey(window, QEvent::KeyRelease, Qt::Key_Space, " ");
+                QApplication::processEvents();
+            }
+            QVERIFY(!button->isDown());
+            QCOMPARE(clicks, 0);
+        } else {
+            QueueMouse(*bar, DownArrow(*bar), QEvent::MouseButtonPress);
+            QApplication::processEvents();
+            QCOMPARE(bar->value(), bar->singleStep());
+            {
+                OperationScope operation;
+                QueueMouse(*bar, DownArrow(*bar), QEvent::MouseButtonRelease);
+                QApplication::processEvents();
+            }
+            const int afterOperation = bar->value();
+            QTest::qWait(1000);  // long past the wait before an arrow held down repeats
+            QCOMPARE(bar->value(), afterOperation);
+            QCOMPARE((bar->*(&ScrollBarPeek::repeatAction))(), QAbstractSlider::SliderNoAction);
+        }
+    }
+
+    // A drag of a folder onto another, dropped while an operation runs: the
+    // drop is refused, nothing moves, and no drop mark stays on the tree.
+    void ADropRefusedDuringAnOperationLeavesNoMark()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("insert into folder (id, name, parent_id) values (3, 'Reports', 0)");
+        form.LoadTree();
+        QVERIFY(form.SelectFolderByID(3));
+        const QPoint onto = cab.NodePoint(1);
+        std::unique_ptr<QMimeData> dragged(form.FolderModel->mimeData({form.FolderModel->IndexOf(form.FindNodeByID(3))}));
+        QWidget* top = form.tvCabinet->window();
+        const QPoint at = form.tvCabinet->viewport()->mapTo(top, onto);
+        (void)QWindowSystemInterface::handleDrag(top->windowHandle(), dragged.get(), at, Qt::MoveAction,
+                                                 Qt::LeftButton, {});
+        QVERIFY(ItemViewPeek::Dragging(*form.tvCabinet));
+        {
+            OperationScope operation;
+            (void)QWindowSystemInterface::handleDrop(top->windowHandle(), dragged.get(), at, Qt::MoveAction,
+                                                     Qt::NoButton, {});
+        }
+        QVERIFY(!ItemViewPeek::Dragging(*form.tvCabinet));
+        QCOMPARE(Number("select parent_id from folder where id=3"), 0);
+        QCOMPARE(form.FindNodeByID(3)->FParent_ID, 0);
+    }
+
+    // A menu open when an operation begins would hold the pointer and the
+    // keyboard: it closes, and the operation's own window takes a click.
+    void AMenuOpenWhenAnOperationBeginsCloses()
+    {
+        QWidget window;
+        window.resize(200, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QMenu menu(&window);
+        menu.addAction("an item");
+        menu.popup(window.mapToGlobal(QPoint(20, 20)));
+        QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+        {
+            OperationScope operation;
+            QPushButton question("question");  // the operation's own window
+            question.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&question));
+            int clicks = 0;
+            connect(&question, &QPushButton::clicked, [&] { ++clicks; });
+            QueueClick(&question);
+            QApplication::processEvents();
+            QCOMPARE(clicks, 1);
+            QVERIFY(!menu.isVisible());
+        }
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // A tick of the poll that finds no copy changed is no operation: a click
+    // and a key given just before it are handled after it, as usual.
+    void AQuietTickTakesNoInput()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = cab.AddFile(1, "notes", "first content");
+        form.CheckOutFile(id, 0);
+        QCOMPARE(form.WatchList->Count(), 1);
+        QWidget window;
+        auto* button = new QPushButton("button", &window);
+        button->setFocusPolicy(Qt::NoFocus);  // the keys stay in the box
+        auto* box = new QLineEdit(&window);
+        box->move(0, 50);
+        window.show();
+        window.activateWindow();
+        box->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&] { ++clicks; });
+
+        QueueClick(button);
+        QueueKey(window, QEvent::KeyPress, Qt::Key_K, "k");
+        QueueKey(window, QEvent::KeyRelease, Qt::Key_K, "k");
+        form.Timer1Timer();
+        QApplication::processEvents();
+        QCOMPARE(clicks, 1);
+        QCOMPARE(box->text(), QString("k"));
+        QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
+        QVERIFY(form.Timer1->isActive());
     }
 
     // The store's own event processing lets no click in, and no poll, even

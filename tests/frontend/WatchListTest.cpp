@@ -573,6 +573,37 @@ private slots:
         QCOMPARE(WatchRows(), (QStringList {Row(kept, copy), Row(linked, mine)}));
     }
 
+    // Another program holds the cabinet's database beyond the wait while the
+    // timer's tick looks at an edited copy: the user is told. Watching goes on
+    // all the same: once the other program lets go, the next edit is asked
+    // about and stored.
+    void WatchingGoesOnAfterATickMetABusyDatabase()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        ScriptedUserInterface& ui = cab.Env().Ui();
+        const std::int32_t id = AddKept(cab, "Contract");
+        const std::string copy = OpenWatched(form, id);
+        QVERIFY(form.Timer1->isActive());
+        ui.ClearLog();
+        {
+            SecondConnection other(Shared().DBName);
+            other.HoldAll();
+            Edit(copy, "edited while the database was held");
+            QTRY_VERIFY_WITH_TIMEOUT(!ui.Calls("ShowError").empty(), 30000);  // a tick of the timer's own
+        }
+        QVERIFY(ui.Calls("AskYesNoIgnore").empty());
+
+        WriteTextFile(copy, "edited once the database was free");
+        SetFileModificationTime(copy, kEdited + 60);
+        ui.AnswerQuestion(Answer::Yes);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.Calls("AskYesNoIgnore").size(), std::size_t {1}, 30000);
+        QCOMPARE(S(Content(id)), QString("edited once the database was free"));
+        QVERIFY(WatchRows().isEmpty());
+        QCOMPARE(form.WatchList->Count(), 0);
+        QVERIFY(form.Timer1->isActive());
+    }
+
     // A document of type ".borvik-new-draft" gets a working copy whose name
     // holds the safe writer's marker. Set aside with Ignore, it and its row
     // outlast the next start's clean-up, which still removes a real leftover

@@ -1,12 +1,18 @@
 #include "tests/frontend/WindowSystemInput.h"
 
 #include <QGuiApplication>
+#include <QInputDevice>
 #include <QPointingDevice>
 #include <QWidget>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// Names of X's own that Qt's key events use as well.
+#undef KeyPress
+#undef KeyRelease
 
 #include <stdexcept>
 
@@ -19,6 +25,52 @@ using Async = QWindowSystemInterface::AsynchronousDelivery;
 unsigned int XButton(Qt::MouseButton button)
 {
     return button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+}
+
+bool IsLetter(Qt::Key key)
+{
+    return key >= Qt::Key_A && key <= Qt::Key_Z;
+}
+
+bool IsDigit(Qt::Key key)
+{
+    return key >= Qt::Key_0 && key <= Qt::Key_9;
+}
+
+KeySym XKeySym(Qt::Key key)
+{
+    if (IsLetter(key))
+        return XK_a + (key - Qt::Key_A);
+    if (IsDigit(key))
+        return XK_0 + (key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Escape:
+        return XK_Escape;
+    case Qt::Key_Space:
+        return XK_space;
+    default:
+        throw std::invalid_argument("no key of the test's own: " + std::to_string(key));
+    }
+}
+
+QString KeyText(Qt::Key key)
+{
+    if (IsLetter(key))
+        return QString(QChar('a' + (key - Qt::Key_A)));
+    if (IsDigit(key))
+        return QString(QChar('0' + (key - Qt::Key_0)));
+    switch (key) {
+    case Qt::Key_Return:
+        return "\r";
+    case Qt::Key_Escape:
+        return QString(QChar(0x1b));
+    case Qt::Key_Space:
+        return " ";
+    default:
+        return {};
+    }
 }
 
 }  // namespace
@@ -37,6 +89,7 @@ WindowSystemInput::WindowSystemInput()
 {
     // Made here, on the program's thread, rather than by the first event given on another.
     (void)QPointingDevice::primaryPointingDevice();
+    (void)QInputDevice::primaryKeyboard();
     if (QGuiApplication::platformName() != "xcb")
         return;
     x_ = std::make_unique<XServer>();
@@ -84,6 +137,20 @@ void WindowSystemInput::DoubleClick(const Target& target, QPoint at)
     Click(target, at);
 }
 
+void WindowSystemInput::Key(const Target& target, Qt::Key key)
+{
+    if (x_) {
+        const KeyCode code = XKeysymToKeycode(x_->display, XKeySym(key));
+        XTestFakeKeyEvent(x_->display, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_->display, code, False, CurrentTime);
+        XFlush(x_->display);
+        return;
+    }
+    const QString text = KeyText(key);
+    QWindowSystemInterface::handleKeyEvent<Async>(target.window, QEvent::KeyPress, key, Qt::NoModifier, text);
+    QWindowSystemInterface::handleKeyEvent<Async>(target.window, QEvent::KeyRelease, key, Qt::NoModifier, text);
+}
+
 void WindowSystemInput::Redraw(const Target& target)
 {
     if (x_) {
@@ -114,6 +181,18 @@ void WindowSystemInput::Close(const Target& target)
         return;
     }
     QWindowSystemInterface::handleCloseEvent<Async>(target.window);
+}
+
+unsigned long WindowSystemInput::TransientFor(const Target& target) const
+{
+    if (x_) {
+        Window parent = 0;
+        if (!XGetTransientForHint(x_->display, target.nativeWindow, &parent))
+            return 0;
+        return parent;
+    }
+    const QWindow* parent = target.window ? target.window->transientParent() : nullptr;
+    return parent ? static_cast<unsigned long>(parent->winId()) : 0;
 }
 
 void WindowSystemInput::Flush()

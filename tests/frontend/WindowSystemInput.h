@@ -39,10 +39,17 @@ public:
     void Click(const Target& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     void DoubleClick(const Target& target, QPoint at);
     void RightClick(const Target& target, QPoint at) { Click(target, at, Qt::RightButton); }
+    // A key pressed and let go: a letter (typed in lower case), a digit,
+    // Return, Escape or Space. Through X it goes where the keyboard focus is,
+    // which the program's active window holds; else to `target`'s window.
+    void Key(const Target& target, Qt::Key key);
     // The window system asks for the whole window to be drawn again.
     void Redraw(const Target& target);
     // The window manager asks the window to close.
     void Close(const Target& target);
+    // The window that the window manager is told to keep the target's window
+    // above (its transient parent, WM_TRANSIENT_FOR on X); 0 when none.
+    [[nodiscard]] unsigned long TransientFor(const Target& target) const;
     // Everything given so far has reached the window system.
     void Flush();
 

@@ -23,6 +23,8 @@ public:
     void HoldRead();
     // Takes the write lock (BEGIN IMMEDIATE): others may still read but not write.
     void HoldWrite();
+    // Takes the file for itself (BEGIN EXCLUSIVE): others can neither read nor write.
+    void HoldAll();
     // Ends the transaction now.
     void Release();
     // Ends it after `delay` while the caller goes on.
