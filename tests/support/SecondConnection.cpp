@@ -51,6 +51,12 @@ void SecondConnection::HoldWrite()
     Run("BEGIN IMMEDIATE");
 }
 
+void SecondConnection::HoldExclusive()
+{
+    WaitForReleaser();
+    Run("BEGIN EXCLUSIVE");
+}
+
 void SecondConnection::Release()
 {
     WaitForReleaser();
