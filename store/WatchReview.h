@@ -27,11 +27,11 @@ struct TWatchedRow {
     std::optional<DateTimeDays> DateChanged;  // nothing when the file does not exist
     std::string Remarks;
     std::string OriginalTimestamp;  // ORIG_TS as stored
+    std::string OpenTimestamp;      // OPEN_TS as stored
+    bool Link = false;              // the row's LINK
     // ORIG_MTIME and ORIG_SIZE: the file's state when watching began; nothing
     // for a row written by an earlier build.
     std::optional<WatchedFileState> OriginalState;
-    std::string OpenTimestamp;      // OPEN_TS as stored
-    bool Link = false;              // the row's LINK
 };
 
 // The remark of a row whose document is no longer in the cabinet.
@@ -58,7 +58,7 @@ struct RefusedUpdates {
     std::vector<std::string> DocumentGone;  // the document opened is no longer in the cabinet
     std::vector<std::string> Changed;       // changed while it was read: watched again, not stored
     // An error (the database held by another program past the wait) stopped
-    // the walk: Error is its message, Unfinished the rows it did not reach.
+    // the walk: Error is its message, Unfinished the row it met and every later one.
     std::string Error;
     std::vector<std::string> Unfinished;
     [[nodiscard]] bool Empty() const
@@ -78,7 +78,7 @@ struct RefusedUpdates {
 // what was not carried out.
 [[nodiscard]] RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list);
 
-// The box that tells which updates of a review were not stored; empty when all were.
+// The box that tells which decisions of a review were not carried out; empty when all were.
 [[nodiscard]] std::string FailedReviewMessage(const RefusedUpdates& refused);
 
 }  // namespace borvik
