@@ -77,10 +77,12 @@ void TMainForm::CheckWatchedFiles()
     {
         OperationScope operation;
         refused = ApplyWatchedRows(form.Rows(), *list);
-        ReloadDocuments();
     }
+    // Told before the reload, which may meet the same busy database and would
+    // then hide which files were left alone behind its own error.
     if (!refused.Empty())
         ShowError("Aaargh!", FailedReviewMessage(refused));
+    ReloadDocuments();
 }
 
 }  // namespace borvik

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/AddedColumns.h"
 #include "store/SharedState.h"
 #include "store/SilentAbort.h"
 #include "store/UserInterface.h"
@@ -29,6 +30,8 @@ bool CheckDataTables(SqliteConnection& Conn, bool First_Time)
     for (const char* statement : kSchemaStatements)
         if (!CheckTable(Conn, statement))
             return false;
+    if (!AddMissingColumns(Conn))
+        return false;
     if (First_Time)
         for (const char* statement : kSeedStatements)
             if (!CheckTable(Conn, statement))

@@ -8,7 +8,8 @@
 
 namespace borvik {
 
-// Creates the missing tables and the index; on the first run also the seed rows.
+// Creates the missing tables and the index, adds the columns that tables of
+// earlier builds lack (AddedColumns.h); on the first run also the seed rows.
 // Stops at the first statement that fails (after its "Error checking table" box).
 [[nodiscard]] bool CheckDataTables(SqliteConnection& Conn, bool First_Time);
 // Runs one schema or seed statement and commits; on failure shows the box and answers false.

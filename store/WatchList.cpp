@@ -13,12 +13,25 @@
 
 namespace borvik {
 
-UnixSeconds WatchedFileTime(const std::string& FileName)
+WatchedFileState WatchedStateOf(const std::string& FileName)
 {
     struct stat info {};
     if (FileName.empty() || ::stat(FileName.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        return kMissingFileTime;
-    return static_cast<UnixSeconds>(info.st_mtime);
+        return {};
+    return {static_cast<UnixSeconds>(info.st_mtime), static_cast<std::int64_t>(info.st_size)};
+}
+
+UnixSeconds WatchedFileTime(const std::string& FileName)
+{
+    return WatchedStateOf(FileName).Modified;
+}
+
+bool ChangedSinceWatched(const WatchedFileState& now, const std::optional<WatchedFileState>& original,
+                         const std::string& originalTimestamp)
+{
+    if (original)
+        return now != *original;
+    return FormatTime14(now.Modified) != originalTimestamp;
 }
 
 void TWatchList::WatchFile(std::int32_t FileID, const std::string& FileName)
@@ -26,7 +39,8 @@ void TWatchList::WatchFile(std::int32_t FileID, const std::string& FileName)
     TWatchedFile entry;
     entry.FFileID = FileID;
     entry.FFileName = FileName;
-    entry.SeenTime = WatchedFileTime(FileName);
+    entry.FOriginalState = WatchedStateOf(FileName);
+    entry.SeenTime = entry.FOriginalState->Modified;
     entry.SeenText = FormatTime14(entry.SeenTime);
     entry.FOriginalTimestamp = entry.SeenText;
     WatchedFiles.push_back(std::move(entry));
@@ -38,10 +52,14 @@ std::string TWatchList::AddFile(std::int32_t FileID, const std::string& FileName
         throw std::logic_error("A watch-list row is written only for the entry just watched");
     TWatchedFile& entry = WatchedFiles.back();
     entry.FLink = FileIsLink(FileID);
-    return DoSQL(Shared().Connection, "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK) VALUES (" +
-                                          std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" +
-                                          entry.FOriginalTimestamp + "', '" + Now14() + "', " +
-                                          (entry.FLink ? "1" : "0") + ")");
+    const std::optional<WatchedFileState>& state = entry.FOriginalState;
+    // ORIG_TS as it always was; the instant and the size beside it decide.
+    return DoSQL(Shared().Connection,
+                 "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK, ORIG_MTIME, ORIG_SIZE) VALUES (" +
+                     std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" + entry.FOriginalTimestamp +
+                     "', '" + Now14() + "', " + (entry.FLink ? "1" : "0") + ", " +
+                     (state ? std::to_string(state->Modified) : "NULL") + ", " +
+                     (state ? std::to_string(state->Size) : "NULL") + ")");
 }
 
 std::string UnwatchedOpenMessage(const std::string& error)
@@ -61,10 +79,26 @@ void TWatchList::UnwatchFile(std::int32_t FileID, const std::string& FileName)
         WatchedFiles.erase(found);
 }
 
-void TWatchList::RemoveFile(std::int32_t FileID, const std::string& FileName)
+std::string TWatchList::RemoveFile(std::int32_t FileID, const std::string& FileName)
 {
-    RemoveWatchListRows(FileID, FileName);
-    UnwatchFile(FileID, FileName);
+    std::string error = RemoveWatchListRows(FileID, FileName);
+    if (error.empty())
+        UnwatchFile(FileID, FileName);
+    return error;
+}
+
+bool TWatchList::SettleFile(std::size_t index, bool deleteFile)
+{
+    TWatchedFile& entry = WatchedFiles.at(index);
+    // The rows go before the file they name.
+    if (!RemoveWatchListRows(entry.FFileID, entry.FFileName).empty()) {
+        entry.Removal = PendingRemoval {deleteFile, CurrentTime() + kRowRemovalRetrySeconds};
+        return false;
+    }
+    if (deleteFile)
+        (void)DeleteFileIfExists(entry.FFileName);
+    WatchedFiles.erase(WatchedFiles.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
 }
 
 bool TWatchList::IsWatched(std::int32_t FileID, const std::string& FileName) const
@@ -82,11 +116,16 @@ std::int32_t TWatchList::FolderID(std::int32_t FileID) const
 bool TWatchList::HasChanged(std::size_t index)
 {
     TWatchedFile& entry = WatchedFiles.at(index);
-    const UnixSeconds now = WatchedFileTime(entry.FFileName);
-    // The same second always reads as the same local time within a run.
-    if (now != entry.SeenTime || entry.SeenText.empty()) {
-        entry.SeenTime = now;
-        entry.SeenText = FormatTime14(now);
+    if (entry.Removal)
+        return CurrentTime() >= entry.Removal->RetryAt;
+    const WatchedFileState now = WatchedStateOf(entry.FFileName);
+    if (entry.FOriginalState)
+        return now != *entry.FOriginalState;
+    // A row of an earlier build: the same second always reads as the same
+    // local time within a run.
+    if (now.Modified != entry.SeenTime || entry.SeenText.empty()) {
+        entry.SeenTime = now.Modified;
+        entry.SeenText = FormatTime14(now.Modified);
     }
     return entry.SeenText != entry.FOriginalTimestamp;
 }
@@ -115,9 +154,9 @@ WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileNa
     return before && before != FileStateOf(FileName) ? WatchedCheckIn::SourceChanged : WatchedCheckIn::Failed;
 }
 
-void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName)
+std::string RemoveWatchListRows(std::int32_t FileID, const std::string& FileName)
 {
-    (void)DoSQL(Shared().Connection, "DELETE FROM WATCHLIST WHERE FILE_ID = " + std::to_string(FileID) +
+    return DoSQL(Shared().Connection, "DELETE FROM WATCHLIST WHERE FILE_ID = " + std::to_string(FileID) +
                                          " AND FILE_NAME = '" + SafeString(FileName) + "'");
 }
 

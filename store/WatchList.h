@@ -10,6 +10,43 @@
 
 namespace borvik {
 
+// What decides whether a watched file changed: its modification time as an
+// instant, to the second, and its size. A path that does not exist or names a
+// directory reads as kMissingFileTime and size 0.
+struct WatchedFileState {
+    UnixSeconds Modified = kMissingFileTime;
+    std::int64_t Size = 0;
+    bool operator==(const WatchedFileState& other) const
+    {
+        return Modified == other.Modified && Size == other.Size;
+    }
+    bool operator!=(const WatchedFileState& other) const { return !(*this == other); }
+};
+
+// The file's state now: one status lookup.
+[[nodiscard]] WatchedFileState WatchedStateOf(const std::string& FileName);
+// A file's modification time to the second, as the watch list reads it: a
+// path that does not exist or names a directory reads as kMissingFileTime.
+[[nodiscard]] UnixSeconds WatchedFileTime(const std::string& FileName);
+
+// Whether a watched file whose state is `now` has changed since watching
+// began: against the state recorded then; a row written by an earlier build
+// has only the local-time text, which is compared as that build did.
+[[nodiscard]] bool ChangedSinceWatched(const WatchedFileState& now, const std::optional<WatchedFileState>& original,
+                                       const std::string& originalTimestamp);
+
+// A file whose fate is decided (stored or discarded) but whose WATCHLIST row
+// could not be removed: the file stays as long as a row names it, and the poll
+// removes the row from RetryAt on, then the file.
+struct PendingRemoval {
+    bool DeleteFile = false;  // false for the user's own file (a linked document's)
+    UnixSeconds RetryAt = 0;
+};
+
+// How long after a failed removal of its row a settled file's row is tried
+// again: the database waits five seconds for another program each time.
+constexpr UnixSeconds kRowRemovalRetrySeconds = 60;
+
 // One opened file that the program watches for changes: a working copy, or the
 // external file of a linked document.
 struct TWatchedFile {
@@ -17,18 +54,20 @@ struct TWatchedFile {
     std::string FFileName;           // the full path, never cut
     std::int32_t FFileID = 0;        // the document id
     std::string FOriginalTimestamp;  // modification time when watching began, "YYYYMMDDHHNNSS"
+    // The file's state when watching began, which decides whether it changed;
+    // nothing for a row an earlier build wrote with FOriginalTimestamp alone.
+    std::optional<WatchedFileState> FOriginalState;
     // The document was a link when watching began: the file is the user's own
     // and the watch list never deletes it, even once the document is gone.
     bool FLink = false;
-    // The last modification time a poll read and its 14-digit form, so that an
-    // unchanged file costs one status lookup and no time conversion.
+    // Set once its fate is decided but its row could not be removed.
+    std::optional<PendingRemoval> Removal;
+    // For a row of an earlier build: the last modification time a poll read
+    // and its 14-digit form, so that an unchanged file costs one status lookup
+    // and no time conversion.
     UnixSeconds SeenTime = kMissingFileTime;
     std::string SeenText;
 };
-
-// A file's modification time to the second, as the watch list reads it: a
-// path that does not exist or names a directory reads as kMissingFileTime.
-[[nodiscard]] UnixSeconds WatchedFileTime(const std::string& FileName);
 
 // The in-memory list of opened files, in the order they were opened, mirrored
 // row by row in the table WATCHLIST. The same document opened twice gives two
@@ -46,8 +85,15 @@ public:
     void UnwatchFile(std::int32_t FileID, const std::string& FileName);
     // Deletes the WATCHLIST rows of this document and path, then forgets the
     // entry. Rows of another copy of the same document stay, so its changes
-    // still reach the next review.
-    void RemoveFile(std::int32_t FileID, const std::string& FileName);
+    // still reach the next review. Answers the empty text, or the database's
+    // message when the rows could not be deleted: the entry then stays.
+    [[nodiscard]] std::string RemoveFile(std::int32_t FileID, const std::string& FileName);
+    // Settles the entry at `index` once its fate is decided (stored or
+    // discarded): its rows go first, then the file when `deleteFile`, then the
+    // entry. When the rows cannot go, the file and the entry stay and the entry
+    // waits as a PendingRemoval, so that no row ever names a deleted file.
+    // Answers whether the entry is gone.
+    [[nodiscard]] bool SettleFile(std::size_t index, bool deleteFile);
     [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(WatchedFiles.size()); }
     // The document's folder; 0 when the document no longer exists.
     [[nodiscard]] std::int32_t FolderID(std::int32_t FileID) const;
@@ -57,10 +103,12 @@ public:
     // linked document opened again: working copies each get a name of their own).
     [[nodiscard]] bool IsWatched(std::int32_t FileID, const std::string& FileName) const;
 
-    // Whether the entry's file now has another modification time than the
-    // recorded one (a deleted file always has).
+    // Whether the entry's file now has another modification time or size than
+    // when watching began (a deleted file always has), or, for an entry with a
+    // PendingRemoval, whether its row is due to be tried again: either way the
+    // poll has something to do. One status lookup at most.
     [[nodiscard]] bool HasChanged(std::size_t index);
-    // The first entry from `from` on whose file has changed; nothing when none has.
+    // The first entry from `from` on that HasChanged; nothing when none is.
     [[nodiscard]] std::optional<std::size_t> NextChanged(std::size_t from);
 
     std::vector<TWatchedFile> WatchedFiles;
@@ -85,8 +133,9 @@ enum class WatchedCheckIn { Stored, DocumentGone, SourceChanged, Failed };
 // asking about again; Failed when the check-in answered false for another reason.
 [[nodiscard]] WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName);
 
-// Deletes the WATCHLIST rows of one opened copy (document id and path).
-void RemoveWatchListRows(std::int32_t FileID, const std::string& FileName);
+// Deletes the WATCHLIST rows of one opened copy (document id and path);
+// answers the empty text, or the database's message when they could not be.
+[[nodiscard]] std::string RemoveWatchListRows(std::int32_t FileID, const std::string& FileName);
 
 // Whether the watch list may delete this file after its fate is decided: never
 // the file of a linked document, whether the link was recorded when watching

@@ -38,6 +38,12 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
         i = *changed;
         // A copy: the entry itself goes away below.
         const TWatchedFile entry = list.WatchedFiles[i];
+        if (entry.Removal) {
+            // Stored or discarded already: only its row is left to remove.
+            if (!list.SettleFile(i, entry.Removal->DeleteFile))
+                ++i;
+            continue;
+        }
         if (!OpenedDocumentExists(entry.FFileID)) {
             ShowError("Aaargh!", DocumentGoneMessage(entry.FFileName));
             // Its row and file stay for the review at the next start.
@@ -45,6 +51,9 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
             continue;
         }
         const UserInterface::Answer answer = UI().AskYesNoIgnore("File Changed!", FileChangedQuestion(entry.FFileID));
+        // Asked before anything is written, so that an error leaves the entry as it was.
+        const bool deleteFile =
+            answer != UserInterface::Answer::Ignore && MayDeleteWatchedFile(entry.FFileID, entry.FLink);
         WatchedCheckIn outcome = WatchedCheckIn::Stored;
         if (answer == UserInterface::Answer::Yes) {
             outcome = CheckInWatchedFile(entry.FFileID, entry.FFileName);
@@ -68,10 +77,9 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
             list.UnwatchFile(entry.FFileID, entry.FFileName);
             continue;
         }
-        // The rows go before the file they name.
-        list.RemoveFile(entry.FFileID, entry.FFileName);
-        if (MayDeleteWatchedFile(entry.FFileID, entry.FLink))
-            (void)DeleteFileIfExists(entry.FFileName);
+        // A row that cannot go keeps its file, and the entry stays until the row has gone.
+        if (!list.SettleFile(i, deleteFile))
+            ++i;
         if (reloadDocuments)
             reloadDocuments();
     }

@@ -22,6 +22,8 @@ namespace borvik {
 // A file whose document is no longer in the cabinet is not asked about, since
 // neither Yes nor No could do it good: the user is told where it is kept and
 // it is set aside as Ignore does, for the next start's review.
+// A file whose rows cannot be deleted after Yes or No is kept and not asked
+// about again; a later poll deletes its rows, then the file (PendingRemoval).
 // Answers false when a check-in failed: the user has been told, the poll
 // stopped at that entry, and its file, rows and entry are all kept.
 [[nodiscard]] bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocuments);

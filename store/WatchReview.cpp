@@ -4,6 +4,8 @@
 #include "store/Database.h"
 #include "store/SharedState.h"
 
+#include <exception>
+
 namespace borvik {
 
 const char* const kDocumentGoneRemark = "Document is no longer in the cabinet";
@@ -23,21 +25,33 @@ std::optional<DateTimeDays> StoredTime(const std::string& text)
 
 void SetInitialDecision(TWatchedRow& row)
 {
-    const UnixSeconds modified = WatchedFileTime(row.FileName);
-    if (modified == kMissingFileTime) {
+    const WatchedFileState now = WatchedStateOf(row.FileName);
+    if (now.Modified == kMissingFileTime) {
         row.Remarks = "File does not exist";
         row.Save = false;
         row.Discard = true;
         return;
     }
-    const std::string changed = FormatTime14(modified);
-    row.DateChanged = StoredTime(changed);
+    row.DateChanged = StoredTime(FormatTime14(now.Modified));
     row.Discard = false;
-    row.Save = changed != row.OriginalTimestamp;
-    if (row.DocumentGone)
+    row.Save = ChangedSinceWatched(now, row.OriginalState, row.OriginalTimestamp);
+    if (row.DocumentGone) {
+        // Nothing to update: kept, so that Apply goes through and the edits stay.
+        row.Save = false;
         row.Remarks = kDocumentGoneRemark;
-    else if (row.Save && row.Link)
+    } else if (row.Save && row.Link) {
         row.Remarks = "File is linked - only change time will be updated.";
+    }
+}
+
+// ORIG_MTIME and ORIG_SIZE, when the row has them.
+std::optional<WatchedFileState> RecordedState(const TKXSQLQuery& query)
+{
+    const SqlValue& modified = query.FieldByName2("orig_mtime");
+    const SqlValue& size = query.FieldByName2("orig_size");
+    if (modified.IsNull() || size.IsNull())
+        return std::nullopt;
+    return WatchedFileState {modified.AsLargeInt(), size.AsLargeInt()};
 }
 
 }  // namespace
@@ -54,6 +68,7 @@ std::vector<TWatchedRow> ReadWatchedRows()
         row.FileName = query.FieldByName2("file_name").AsString();
         row.OriginalTimestamp = query.FieldByName2("orig_ts").AsString();
         row.OpenTimestamp = query.FieldByName2("open_ts").AsString();
+        row.OriginalState = RecordedState(query);
         row.DocumentGone = !OpenedDocumentExists(row.FileID);
         row.DocumentName = row.DocumentGone ? FileNameOf(row.FileName) : GetDocumentName(row.FileID);
         row.DateOpened = StoredTime(row.OpenTimestamp);
@@ -89,41 +104,69 @@ void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode)
     }
 }
 
+namespace {
+
+// An undecided file goes back on the watch list as it was recorded; its row stays.
+void WatchAgain(const TWatchedRow& row, TWatchList& list)
+{
+    list.WatchFile(row.FileID, row.FileName);
+    TWatchedFile& entry = list.WatchedFiles.back();
+    entry.FOriginalTimestamp = row.OriginalTimestamp;
+    entry.FOriginalState = row.OriginalState;
+    entry.FLink = row.Link;
+}
+
+void ApplyWatchedRow(const TWatchedRow& row, TWatchList& list, RefusedUpdates& refused)
+{
+    if (!row.Save && !row.Discard) {
+        WatchAgain(row, list);
+        return;
+    }
+    // Asked before anything is written, so that an error leaves the row as it was.
+    const bool deleteFile = MayDeleteWatchedFile(row.FileID, row.Link);
+    if (row.Save) {
+        // Not stored: offered again at the next review.
+        switch (CheckInWatchedFile(row.FileID, row.FileName)) {
+        case WatchedCheckIn::Stored:
+            break;
+        case WatchedCheckIn::DocumentGone:
+            refused.DocumentGone.push_back(row.FileName);
+            return;
+        case WatchedCheckIn::Failed:
+            refused.Failed.push_back(row.FileName);
+            return;
+        case WatchedCheckIn::SourceChanged:
+            // Still being saved: watched again as undecided, so a poll asks about it.
+            refused.Changed.push_back(row.FileName);
+            WatchAgain(row, list);
+            return;
+        }
+    }
+    list.WatchFile(row.FileID, row.FileName);
+    list.WatchedFiles.back().FLink = row.Link;
+    (void)list.SettleFile(list.WatchedFiles.size() - 1, deleteFile);
+}
+
+}  // namespace
+
 RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list)
 {
     list.Clear();
     RefusedUpdates refused;
-    for (const TWatchedRow& row : rows) {
-        bool decided = row.Save || row.Discard;
-        if (row.Save) {
-            // Not stored: offered again at the next review.
-            switch (CheckInWatchedFile(row.FileID, row.FileName)) {
-            case WatchedCheckIn::Stored:
-                break;
-            case WatchedCheckIn::DocumentGone:
-                refused.DocumentGone.push_back(row.FileName);
-                continue;
-            case WatchedCheckIn::Failed:
-                refused.Failed.push_back(row.FileName);
-                continue;
-            case WatchedCheckIn::SourceChanged:
-                // Still being saved: watched again as undecided, so a poll asks about it.
-                refused.Changed.push_back(row.FileName);
-                decided = false;
-                break;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        try {
+            ApplyWatchedRow(rows[i], list, refused);
+        } catch (const std::exception& e) {
+            // Nothing of this row was written: it and the rows after it keep
+            // their rows, and those with a file are watched on.
+            refused.Error = e.what();
+            for (std::size_t later = i; later < rows.size(); ++later) {
+                refused.Unfinished.push_back(rows[later].FileName);
+                if (FileExists(rows[later].FileName))
+                    WatchAgain(rows[later], list);
             }
+            break;
         }
-        if (decided) {
-            // The rows go before the file they name.
-            RemoveWatchListRows(row.FileID, row.FileName);
-            if (MayDeleteWatchedFile(row.FileID, row.Link))
-                (void)DeleteFileIfExists(row.FileName);
-            continue;
-        }
-        list.WatchFile(row.FileID, row.FileName);
-        TWatchedFile& entry = list.WatchedFiles.back();
-        entry.FOriginalTimestamp = row.OriginalTimestamp;
-        entry.FLink = row.Link;
     }
     return refused;
 }
@@ -159,6 +202,12 @@ std::string FailedReviewMessage(const RefusedUpdates& refused)
                  "These files changed again while they were being saved back, so nothing was stored. They were kept "
                  "and are watched again:",
                  refused.Changed);
+    if (!refused.Error.empty())
+        AddParagraph(text,
+                     "Borvik could not carry out the rest of the decisions: " + refused.Error +
+                         "\n\nThese files were left as they were and will be offered again at the next review; "
+                         "those that are still there are watched again meanwhile:",
+                     refused.Unfinished);
     return text;
 }
 

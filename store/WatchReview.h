@@ -29,6 +29,9 @@ struct TWatchedRow {
     std::string OriginalTimestamp;  // ORIG_TS as stored
     std::string OpenTimestamp;      // OPEN_TS as stored
     bool Link = false;              // the row's LINK
+    // ORIG_MTIME and ORIG_SIZE: the file's state when watching began; nothing
+    // for a row written by an earlier build.
+    std::optional<WatchedFileState> OriginalState;
 };
 
 // The remark of a row whose document is no longer in the cabinet.
@@ -37,8 +40,9 @@ extern const char* const kDocumentGoneRemark;
 // The rows of WATCHLIST in the order the database gives them, each with its
 // initial decision: a missing file starts as discard ("File does not exist"),
 // a changed one as update (a linked one with a remark), an unchanged one
-// undecided. A file whose document is no longer in the cabinet says so in its
-// remark (unless it is missing).
+// undecided. A file whose document is no longer in the cabinet starts
+// undecided, so that Apply keeps it, and says why in its remark (unless it is
+// missing): there is no document to update.
 [[nodiscard]] std::vector<TWatchedRow> ReadWatchedRows();
 
 // A click on the row's "Update" or "Discard" box: flips it and clears the other
@@ -48,23 +52,33 @@ void ToggleDiscard(TWatchedRow& row);
 // Mode 1 marks every row for update, 2 every row for discarding; any other mode changes nothing.
 void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode);
 
-// The paths of a review's updates that were not stored; their files and rows are kept.
+// The paths of a review's decisions that were not carried out; their files and rows are kept.
 struct RefusedUpdates {
     std::vector<std::string> Failed;        // the check-in answered false
     std::vector<std::string> DocumentGone;  // the document opened is no longer in the cabinet
     std::vector<std::string> Changed;       // changed while it was read: watched again, not stored
-    [[nodiscard]] bool Empty() const { return Failed.empty() && DocumentGone.empty() && Changed.empty(); }
+    // An error (the database held by another program past the wait) stopped
+    // the walk: Error is its message, Unfinished the row it met and every later one.
+    std::string Error;
+    std::vector<std::string> Unfinished;
+    [[nodiscard]] bool Empty() const
+    {
+        return Failed.empty() && DocumentGone.empty() && Changed.empty() && Error.empty() && Unfinished.empty();
+    }
 };
 
 // Applies the decisions after the review: the in-memory list is emptied, then
 // an update checks the file in, only into the document it was opened from,
 // and when that worked deletes its rows and (not for a link) the file; a
 // discard deletes the rows and the file; an undecided file is watched again
-// with its original and opening times, its row kept. Answers the updates that
-// were not stored.
+// with its original and opening times, its row kept. A file whose rows cannot
+// be deleted is kept, and watched as a PendingRemoval until they are. An
+// error stops the walk without raising: the row it met and every later one
+// keep their rows, and those whose file is there are watched again. Answers
+// what was not carried out.
 [[nodiscard]] RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list);
 
-// The box that tells which updates of a review were not stored; empty when all were.
+// The box that tells which decisions of a review were not carried out; empty when all were.
 [[nodiscard]] std::string FailedReviewMessage(const RefusedUpdates& refused);
 
 }  // namespace borvik

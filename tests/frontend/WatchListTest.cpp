@@ -16,6 +16,7 @@
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/frontend/MenuDriving.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/HoldAtStep.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/SecondConnection.h"
 
@@ -26,6 +27,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <ctime>
 
 using namespace borvik;
 using namespace borvik::test;
@@ -391,11 +394,15 @@ private slots:
         Edit(copy, "edited");
         cab.Exec("delete from document where id=" + std::to_string(id));  // removed meanwhile
 
-        WhenModal<TSaveOrDiscardForm>([](TSaveOrDiscardForm* dialog) { ClickButton(*dialog, "BitBtn1"); });
+        // Kept at first, since its document is gone; the user ticks Update all the same.
+        WhenModal<TSaveOrDiscardForm>([](TSaveOrDiscardForm* dialog) {
+            ClickCell(*dialog, 0, WatchedRowsModel::kUpdate);
+            ClickButton(*dialog, "BitBtn1");
+        });
         form.CheckWatchedFiles();
         const std::vector<std::string> errors = cab.Env().Ui().Calls("ShowError");
         QCOMPARE(errors.size(), std::size_t {1});
-        QVERIFY(S(errors[0]).startsWith("ShowError(Aaargh!|"));
+        QVERIFY(S(errors[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInReview)));
         QVERIFY(S(errors[0]).contains(S(copy)));
         QCOMPARE(S(ReadTextFile(copy)), QString("edited"));
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
@@ -444,25 +451,25 @@ private slots:
         form.Timer1Timer();  // set aside: not told again in this run
         QCOMPARE(ui.Calls("ShowError").size(), std::size_t {1});
 
-        // The next start offers it under its file name; Apply stores nothing.
-        QString name, remarks, decisions;
-        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
-            name = dialog->mtWatched->index(0, WatchedRowsModel::kDocumentName).data().toString();
-            remarks = dialog->mtWatched->index(0, WatchedRowsModel::kRemarks).data().toString();
-            decisions = Decisions(dialog->Rows());
-            ClickButton(*dialog, "BitBtn1");
-        });
-        cab.Restart();
-        QCOMPARE(name, S(FileNameOf(copy)));
-        QCOMPARE(remarks, QString(kDocumentGoneRemark));
-        QCOMPARE(decisions, QString("U"));
-        const std::vector<std::string> reviewErrors = cab.Env().Ui().Calls("ShowError");
-        QCOMPARE(reviewErrors.size(), std::size_t {1});
-        QVERIFY(S(reviewErrors[0]).startsWith(S(std::string("ShowError(Aaargh!|") + kGoneInReview)));
-        QVERIFY(S(reviewErrors[0]).endsWith(S(copy + ")")));
-        QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
-        QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
-        QCOMPARE(Stored(added), stored);
+        // Every start offers it under its file name and keeps it, saying why:
+        // there is no document to update. Apply goes through and stores nothing.
+        for (int start = 1; start <= 2; ++start) {
+            QString name, remarks, decisions;
+            WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+                name = dialog->mtWatched->index(0, WatchedRowsModel::kDocumentName).data().toString();
+                remarks = dialog->mtWatched->index(0, WatchedRowsModel::kRemarks).data().toString();
+                decisions = Decisions(dialog->Rows());
+                ClickButton(*dialog, "BitBtn1");
+            });
+            cab.Restart();
+            QCOMPARE(name, S(FileNameOf(copy)));
+            QCOMPARE(remarks, QString(kDocumentGoneRemark));
+            QCOMPARE(decisions, QString("-"));
+            QVERIFY2(cab.Env().Ui().Calls("ShowError").empty(), qPrintable(QString::number(start)));
+            QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
+            QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
+            QCOMPARE(Stored(added), stored);
+        }
     }
 
     // Local times move back. A document added under Tokyo time and opened
@@ -524,6 +531,105 @@ private slots:
             QVERIFY(!PathExists(reviewed));
             QVERIFY(WatchRows().isEmpty());
         }
+    }
+
+    // The user opens two documents under Berlin time and saves one of them an
+    // hour later, as the other program's clock shows it; the program next
+    // starts under UTC. The save's time then prints as the time its copy had
+    // when it was opened, and the untouched copy's an hour earlier than its
+    // recorded time. The review offers the save and not the untouched copy;
+    // Apply stores one version, and the untouched copy is polled quietly.
+    void AReviewUnderAnotherTimeZoneOffersTheSaveAndNotTheUntouchedCopy()
+    {
+        ScopedTimeZone zone("Europe/Berlin");
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t untouched = AddKept(cab, "Untouched");
+        const std::int32_t saved = AddKept(cab, "Saved");
+        const std::string untouchedCopy = OpenWatched(form, untouched);
+        const std::string savedCopy = OpenWatched(form, saved);
+        const std::time_t opened = static_cast<std::time_t>(FileModificationTime(savedCopy));
+        std::tm berlin {};
+        QVERIFY(::localtime_r(&opened, &berlin));
+        WriteTextFile(savedCopy, "FIRST CONTENT");  // the same size
+        QVERIFY(SetFileModificationTime(savedCopy, opened + berlin.tm_gmtoff));
+
+        QString decisions;
+        WhenModal<TSaveOrDiscardForm>([&](TSaveOrDiscardForm* dialog) {
+            decisions = Decisions(dialog->Rows());
+            ClickButton(*dialog, "BitBtn1");
+        });
+        const std::string recorded = Text("select orig_ts from watchlist where file_id=" + std::to_string(saved));
+        std::string printed;
+        cab.Restart([&] {
+            zone.Switch("UTC");
+            printed = FormatTime14(FileModificationTime(savedCopy));
+        });
+        QCOMPARE(S(printed), S(recorded));
+        QCOMPARE(decisions, QString("-U"));
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        QCOMPARE(S(Content(saved)), QString("FIRST CONTENT"));
+        QCOMPARE(S(Content(untouched)), QString("first content"));
+        QCOMPARE(Number("select count(*) from document_history"), 1);
+        QCOMPARE(WatchRows(), QStringList {Row(untouched, untouchedCopy)});
+        TMainForm& next = cab.Form();
+        QCOMPARE(next.WatchList->Count(), 1);
+        next.Timer1Timer();
+        QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
+    }
+
+    // Another program takes the cabinet's database for itself while the
+    // review's decisions are applied, just after the first copy was stored.
+    // The user is told; polling goes on, and the next tick asks about the
+    // edit of the copy the review did not reach. The stored copy stays while
+    // its row names it; a minute later the row goes, then the copy.
+    void AReviewAppliedWhileAnotherProgramHoldsTheDatabaseGoesOnWatching()
+    {
+        SteppingClock clock;
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        ScriptedUserInterface& ui = cab.Env().Ui();
+        const std::int32_t first = AddKept(cab, "First");
+        const std::int32_t second = AddKept(cab, "Second");
+        const std::string stored = OpenWatched(form, first);
+        const std::string notReached = OpenWatched(form, second);
+        Edit(stored, "stored by the review");
+        Edit(notReached, "asked about at the next tick");
+        SecondConnection other(Shared().DBName);
+
+        WhenModal<TSaveOrDiscardForm>([](TSaveOrDiscardForm* dialog) { ClickButton(*dialog, "BitBtn1"); });
+        {
+            HoldAtStep hold("check-in: date changed", [&] { other.HoldExclusive(); });
+            // As the watch-list button runs it: the reload of the list after
+            // Apply meets the held database too.
+            (void)Guarded([&] { form.CheckWatchedFiles(); });
+            QVERIFY(hold.Held());
+        }
+        other.Release();
+        const std::vector<std::string> errors = ui.Calls("ShowError");
+        QVERIFY(!errors.empty());
+        QVERIFY(S(errors.back()).contains("database is locked"));
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(S(Content(first)), QString("stored by the review"));
+        QCOMPARE(WatchRows(), (QStringList {Row(first, stored), Row(second, notReached)}));
+        QCOMPARE(S(ReadTextFile(stored)), QString("stored by the review"));
+
+        ui.AnswerQuestion(Answer::Yes);
+        form.Timer1Timer();
+        QCOMPARE(ui.Calls("AskYesNoIgnore"),
+                 std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"Second\" (in folder "
+                                           "\"Documents\") has been changed from outside. Do you want to update "
+                                           "the archive?)"});
+        QCOMPARE(S(Content(second)), QString("asked about at the next tick"));
+        QVERIFY(PathExists(stored));
+
+        clock.Set(1709649000 + 24 * 3600);
+        form.Timer1Timer();
+        QVERIFY(!PathExists(stored));
+        QVERIFY(WatchRows().isEmpty());
+        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(ui.Calls("AskYesNoIgnore").size(), std::size_t {1});
+        QVERIFY(form.Timer1->isActive());
     }
 
     // Another program holds the cabinet's database while a document is opened.
@@ -588,7 +694,7 @@ private slots:
         ui.ClearLog();
         {
             SecondConnection other(Shared().DBName);
-            other.HoldAll();
+            other.HoldExclusive();
             Edit(copy, "edited while the database was held");
             QTRY_VERIFY_WITH_TIMEOUT(!ui.Calls("ShowError").empty(), 30000);  // a tick of the timer's own
         }

@@ -3,9 +3,9 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
-#include "store/StepHook.h"
 #include "store/WatchList.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/HoldAtStep.h"
 #include "tests/support/SecondConnection.h"
 
 #include <gtest/gtest.h>
@@ -18,32 +18,6 @@
 using namespace borvik;
 using namespace borvik::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Runs `hold` once, when the operation reaches `step`, and stops listening at the end.
-class HoldAtStep {
-public:
-    HoldAtStep(const std::string& step, std::function<void()> hold)
-    {
-        SetStepHookForTesting([this, step, hold = std::move(hold)](const std::string& reached) {
-            if (reached == step && !held_) {
-                held_ = true;
-                hold();
-            }
-        });
-    }
-    ~HoldAtStep() { SetStepHookForTesting({}); }
-    HoldAtStep(const HoldAtStep&) = delete;
-    HoldAtStep& operator=(const HoldAtStep&) = delete;
-
-    bool Held() const { return held_; }
-
-private:
-    bool held_ = false;
-};
-
-}  // namespace
 
 // The other program takes the database just before the new document's row is
 // written. Held for a moment (a read transaction, or the write lock), the add

@@ -38,6 +38,8 @@ TEST(Database, FirstRunMakesTheSchemaAndTheSeedRowsAsTheShellSeesThem)
     EXPECT_NE(schema.find("CREATE UNIQUE INDEX IX_FOLDER_PARENTID_NAME ON FOLDER (PARENT_ID, NAME)"), std::string::npos);
     for (const char* statement : kSchemaStatements) {
         std::string body = std::strstr(statement, " ON FOLDER") ? std::strstr(statement, " ON FOLDER") : std::strchr(statement, '(');
+        // A column added later stands before the closing bracket.
+        body.pop_back();
         EXPECT_NE(schema.find(body), std::string::npos) << statement;
     }
 

@@ -11,7 +11,9 @@
 #include "store/WatchReview.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/HoldAtStep.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/SecondConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,18 @@ public:
         const std::string path = FileIsLink(id) ? Text("select original_name from document where id=" +
                                                        std::to_string(id))
                                                 : GetTempFile(id, 0);
+        list.WatchFile(id, path);
+        EXPECT_EQ(list.AddFile(id, path), "");
+        return path;
+    }
+
+    // Opens the document as the open action does, its working copy written at
+    // `copyTime`; answers the copy now watched.
+    std::string OpenCopyWrittenAt(TWatchList& list, std::int32_t id, UnixSeconds copyTime)
+    {
+        now_ = copyTime;
+        const std::string path = GetTempFile(id, 0);
+        EXPECT_TRUE(SetFileModificationTime(path, copyTime));
         list.WatchFile(id, path);
         EXPECT_EQ(list.AddFile(id, path), "");
         return path;
@@ -227,7 +241,7 @@ TEST(WatchList, RemovingOneCopyKeepsTheOtherCopysRowAndEntry)
     const std::string b1 = wc.Open(list, b);
     ASSERT_NE(a1, a2);
 
-    list.RemoveFile(a, a1);
+    EXPECT_EQ(list.RemoveFile(a, a1), "");
     EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(a, a2), Row(b, b1)}));
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.WatchedFiles[0].FFileName, a2);
@@ -447,8 +461,8 @@ TEST(WatchReview, InitialDecisionsAndRemarks)
         {changed, true, false, ""},
         {missing, false, true, "File does not exist"},
         {linkedPath, true, false, "File is linked - only change time will be updated."},
-        // Its original time cannot be read, so it differs; no document has its id.
-        {unchanged, true, false, kDocumentGoneRemark},
+        // No document has its id: kept, whatever its times say, since there is nothing to update.
+        {unchanged, false, false, kDocumentGoneRemark},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].FileName, expected[i].path) << i;
@@ -734,12 +748,15 @@ TEST(PollWatchList, ACopyOfARemovedDocumentIsNotAskedAboutAndGoesIntoNoDocument)
     EXPECT_EQ(list.Count(), 0);  // set aside for the review
     newDocumentUntouched();
 
-    // The review shows it under its file name and refuses the update.
+    // The review shows it under its file name, kept: there is no document to
+    // update. Ticked for update all the same, it is refused.
     std::vector<TWatchedRow> rows = ReadWatchedRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].DocumentName, FileNameOf(copy));
     EXPECT_EQ(rows[0].Remarks, kDocumentGoneRemark);
-    EXPECT_TRUE(rows[0].Save);
+    EXPECT_FALSE(rows[0].Save);
+    EXPECT_FALSE(rows[0].Discard);
+    rows[0].Save = true;
     TWatchList next;
     const RefusedUpdates refused = ApplyWatchedRows(rows, next);
     EXPECT_EQ(refused.DocumentGone, std::vector<std::string> {copy});
@@ -752,7 +769,8 @@ TEST(PollWatchList, ACopyOfARemovedDocumentIsNotAskedAboutAndGoesIntoNoDocument)
     EXPECT_EQ(next.Count(), 0);
     newDocumentUntouched();
 
-    // Left undecided, it is watched again, and the next poll tells the user again.
+    // Left undecided, as the review starts it, Apply goes through: it is
+    // watched again, and the next poll tells the user again.
     rows[0].Save = false;
     EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
     ASSERT_EQ(next.Count(), 1);
@@ -793,4 +811,254 @@ TEST(PollWatchList, AMissingCopyOfARemovedDocumentIsReportedAsMissing)
     EXPECT_EQ(rows[0].DocumentName, FileNameOf(copy));
     EXPECT_EQ(rows[0].Remarks, "File does not exist");
     EXPECT_TRUE(rows[0].Discard);
+}
+
+namespace {
+
+// The decisions of the rows, one letter each: U update, D discard, - none.
+std::string Decisions(const std::vector<TWatchedRow>& rows)
+{
+    std::string marks;
+    for (const TWatchedRow& row : rows)
+        marks += row.Save ? 'U' : row.Discard ? 'D' : '-';
+    return marks;
+}
+
+}  // namespace
+
+// A copy is judged by the instant its file was last written and by its size,
+// against those recorded when it was opened. A restart under another time
+// zone does not make an untouched copy changed; a save whose local time
+// prints as the recorded one (one offset later after such a restart, an hour
+// later in the hour the clocks go back, or within the same second) is not
+// hidden. So said the poll of the run, the review, and the poll after it.
+TEST(WatchList, AChangeIsJudgedByTheInstantAndTheSizeWhateverTheClocksDid)
+{
+    struct Case {
+        const char* what;
+        const char* openZone;
+        UnixSeconds openedAt;  // the working copy's time when it was opened
+        const char* laterZone;
+        std::optional<UnixSeconds> savedAt;  // when the user saved it, if they did
+        const char* content;                 // what the copy holds then
+        bool changed;
+    } cases[] = {
+        {"untouched, Berlin then UTC", "Europe/Berlin", 1709649000, "UTC", std::nullopt, "first content", false},
+        {"untouched, Tokyo then Los Angeles", "Asia/Tokyo", 1709649000, "America/Los_Angeles", std::nullopt,
+         "first content", false},
+        {"saved one offset later, Berlin then UTC", "Europe/Berlin", 1709649000, "UTC", 1709649000 + 3600,
+         "FIRST CONTENT", true},
+        {"saved an hour later, in the hour the clocks go back in Berlin", "Europe/Berlin", 1729989000,
+         "Europe/Berlin", 1729989000 + 3600, "FIRST CONTENT", true},
+        {"saved within the second it was opened", "UTC", 1709649000, "UTC", 1709649000, "first content, and more",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTimeZone zone(c.openZone);
+        WatchCabinet wc;
+        wc.SetTime(c.openedAt);
+        const std::int32_t id = wc.AddKept("Contract");
+        TWatchList list;
+        const std::string copy = wc.OpenCopyWrittenAt(list, id, c.openedAt);
+        const std::string recorded = Text("select orig_ts from watchlist");
+        ASSERT_EQ(recorded, FormatTime14(c.openedAt));
+
+        zone.Switch(c.laterZone);
+        if (c.savedAt) {
+            WriteBytes(copy, ToBytes(c.content));
+            ASSERT_TRUE(SetFileModificationTime(copy, *c.savedAt));
+        }
+        // What the local-time texts would say is the opposite of the truth.
+        ASSERT_EQ(FormatTime14(WatchedFileTime(copy)) != recorded, !c.changed);
+
+        EXPECT_EQ(list.HasChanged(0), c.changed) << "the poll of the run";
+        EXPECT_EQ(list.NextChanged(0).has_value(), c.changed) << "the poll of the run";
+        std::vector<TWatchedRow> rows = ReadWatchedRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(Decisions(rows), c.changed ? "U" : "-") << "the review";
+        EXPECT_EQ(rows[0].Remarks, "");
+
+        // Left undecided, it is watched on, and the next poll judges it the same way.
+        std::vector<TWatchedRow> undecided = rows;
+        undecided[0].Save = false;
+        TWatchList next;
+        EXPECT_TRUE(ApplyWatchedRows(undecided, next).Empty());
+        ASSERT_EQ(next.Count(), 1);
+        EXPECT_EQ(next.HasChanged(0), c.changed) << "the poll after the review";
+
+        // Applied as the review starts it, an untouched copy stores no needless version.
+        TWatchList applied;
+        EXPECT_TRUE(ApplyWatchedRows(rows, applied).Empty());
+        EXPECT_EQ(Number("select count(*) from document_history"), c.changed ? 1 : 0);
+        EXPECT_EQ(Content(id), c.changed ? c.content : "first content");
+        EXPECT_EQ(WatchRows().size(), c.changed ? 0u : 1u);
+    }
+}
+
+// Rows written by an earlier build hold the local-time text alone. The schema
+// check gives the table its new columns and keeps those rows, and they are
+// judged by that text as before; a file opened now gets the new columns too.
+TEST(WatchList, RowsOfAnEarlierBuildKeepWorking)
+{
+    WatchCabinet wc;
+    const std::int32_t id = wc.AddKept();
+    wc.Cab().Exec("drop table watchlist");
+    wc.Cab().Exec(kSchemaStatements[5]);  // the table as an earlier build made it
+    std::vector<std::string> copies;
+    for (int i = 0; i < 2; ++i) {
+        wc.Later();
+        const std::string copy = GetTempFile(id, 0);
+        ASSERT_TRUE(SetFileModificationTime(copy, DocumentCabinet::kClock + i));
+        wc.Cab().Exec("INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK) VALUES (" +
+                      std::to_string(id) + ", '" + SafeString(copy) + "', '" +
+                      FormatTime14(DocumentCabinet::kClock + i) + "', '" + Now14() + "', 0)");
+        copies.push_back(copy);
+    }
+    Edit(copies[1], "second content");
+
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_TRUE(CheckDataTables(Shared().Connection, false));
+        EXPECT_EQ(Number("select count(*) from pragma_table_info('WATCHLIST') where name in ('ORIG_MTIME', "
+                         "'ORIG_SIZE')"),
+                  2);
+    }
+    EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
+    EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(id, copies[0]), Row(id, copies[1])}));
+    EXPECT_EQ(Number("select count(*) from watchlist where orig_mtime is null and orig_size is null"), 2);
+
+    std::vector<TWatchedRow> rows = ReadWatchedRows();
+    EXPECT_EQ(Decisions(rows), "-U");
+    rows[1].Save = false;
+    TWatchList list;
+    EXPECT_TRUE(ApplyWatchedRows(rows, list).Empty());
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_FALSE(list.HasChanged(0));
+    EXPECT_TRUE(list.HasChanged(1));
+
+    const std::string opened = wc.Open(list, id);
+    EXPECT_EQ(Number("select orig_mtime from watchlist where file_name='" + SafeString(opened) + "'"),
+              FileModificationTime(opened));
+    EXPECT_EQ(Number("select orig_size from watchlist where file_name='" + SafeString(opened) + "'"),
+              static_cast<std::int32_t>(FileSize(opened)));
+}
+
+// Another program holds the database past the wait just as the poll removes
+// the row of a copy it has stored (Yes) or discarded (No). The copy stays as
+// long as its row names it; it is neither asked about again nor tried again at
+// once (every try waits for the other program); a poll a minute later removes
+// the row, then the copy.
+TEST(PollWatchList, ACopyWhoseRowCannotBeRemovedStaysUntilALaterPollRemovesIt)
+{
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        WatchCabinet wc;
+        SecondConnection other(Shared().DBName);
+        TWatchList list;
+        const std::int32_t id = wc.AddKept();
+        const std::string copy = wc.Open(list, id);
+        Edit(copy, "second content");
+
+        // Taken once the check-in is complete, or once No is answered.
+        HoldAtStep hold("check-in: date changed", [&] { other.HoldWrite(); });
+        if (answer == Answer::No)
+            wc.Ui().ObserveCalls([&](const std::string& line) {
+                if (line.rfind("AskYesNoIgnore(", 0) == 0)
+                    other.HoldWrite();
+            });
+        wc.Ui().AnswerQuestion(answer);
+        EXPECT_TRUE(PollWatchList(list, {}));
+        wc.Ui().ObserveCalls({});
+        EXPECT_EQ(Content(id), answer == Answer::Yes ? "second content" : "first content");
+        EXPECT_EQ(ReadBytes(copy), ToBytes("second content"));
+        EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_FALSE(list.NextChanged(0).has_value());
+        EXPECT_TRUE(PollWatchList(list, {}));
+
+        other.Release();
+        wc.Later();
+        EXPECT_TRUE(list.NextChanged(0).has_value());
+        EXPECT_TRUE(PollWatchList(list, {}));
+        EXPECT_TRUE(WatchRows().empty());
+        EXPECT_FALSE(PathExists(copy));
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 1u);
+        EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
+        EXPECT_EQ(Number("select count(*) from document_history"), answer == Answer::Yes ? 1 : 0);
+        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+    }
+}
+
+// Another program takes the database for itself while the review's decisions
+// are applied, just after the first copy was stored. That copy keeps its file
+// as long as its row names it. The walk stops at the next row, about which
+// nothing can even be read, and says so: that row and every later one keep
+// their rows, and those whose file is there are watched on, so that the next
+// poll asks about their edits. The first copy's row, then its file, go at a
+// poll a minute later.
+TEST(WatchReview, AnApplyStoppedByAnotherProgramWatchesOnEveryRowThatStillHasItsFile)
+{
+    WatchCabinet wc;
+    SecondConnection other(Shared().DBName);
+    TWatchList opened;
+    const std::int32_t a = wc.AddKept("A");
+    const std::int32_t b = wc.AddKept("B");
+    const std::int32_t c = wc.AddKept("C");
+    const std::string stored = wc.Open(opened, a);
+    const std::string discarded = wc.Open(opened, b);
+    const std::string toStore = wc.Open(opened, c);
+    const std::string undecided = wc.Open(opened, c);
+    const std::string missing = wc.Open(opened, b);
+    Edit(stored, "stored by the review");
+    Edit(discarded, "thrown away");
+    Edit(toStore, "stored at the next poll");
+    ASSERT_TRUE(DeleteFileIfExists(missing));
+    std::vector<TWatchedRow> rows = ReadWatchedRows();
+    rows.at(1).Save = false;
+    rows.at(1).Discard = true;
+    ASSERT_EQ(Decisions(rows), "UDU-D");
+
+    TWatchList list;
+    RefusedUpdates refused;
+    {
+        HoldAtStep hold("check-in: date changed", [&] { other.HoldExclusive(); });
+        EXPECT_NO_THROW(refused = ApplyWatchedRows(rows, list));
+        EXPECT_TRUE(hold.Held());
+    }
+    other.Release();
+
+    EXPECT_EQ(refused.Error, "SqliteConnection : database is locked");
+    EXPECT_EQ(refused.Unfinished, (std::vector<std::string> {discarded, toStore, undecided, missing}));
+    EXPECT_TRUE(refused.Failed.empty());
+    const std::string message = FailedReviewMessage(refused);
+    for (const std::string& part : {refused.Error, discarded, toStore, undecided, missing})
+        EXPECT_NE(message.find(part), std::string::npos) << part;
+    EXPECT_EQ(Content(a), "stored by the review");
+    EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(a, stored), Row(b, discarded), Row(c, toStore),
+                                                      Row(c, undecided), Row(b, missing)}));
+    EXPECT_EQ(ReadBytes(stored), ToBytes("stored by the review"));
+    EXPECT_EQ(ReadBytes(discarded), ToBytes("thrown away"));
+    std::vector<std::string> watched;
+    for (const TWatchedFile& entry : list.WatchedFiles)
+        watched.push_back(entry.FFileName);
+    EXPECT_EQ(watched, (std::vector<std::string> {stored, discarded, toStore, undecided}));
+
+    // The next poll asks about the edits; the stored copy waits for its row to go.
+    wc.Ui().AnswerQuestion(Answer::No);
+    wc.Ui().AnswerQuestion(Answer::Yes);
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
+    EXPECT_FALSE(PathExists(discarded));
+    EXPECT_EQ(Content(c), "stored at the next poll");
+    EXPECT_TRUE(PathExists(stored));
+    wc.Later();
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_FALSE(PathExists(stored));
+    EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(c, undecided), Row(b, missing)}));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
+    EXPECT_EQ(Content(a), "stored by the review");
+    EXPECT_EQ(Number("select count(*) from document_history"), 2);
+    EXPECT_TRUE(wc.Ui().ScriptUsedUp());
 }

@@ -51,7 +51,7 @@ void SecondConnection::HoldWrite()
     Run("BEGIN IMMEDIATE");
 }
 
-void SecondConnection::HoldAll()
+void SecondConnection::HoldExclusive()
 {
     WaitForReleaser();
     Run("BEGIN EXCLUSIVE");

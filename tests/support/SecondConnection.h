@@ -23,8 +23,9 @@ public:
     void HoldRead();
     // Takes the write lock (BEGIN IMMEDIATE): others may still read but not write.
     void HoldWrite();
-    // Takes the file for itself (BEGIN EXCLUSIVE): others can neither read nor write.
-    void HoldAll();
+    // Takes the file for itself (BEGIN EXCLUSIVE), as a program in the middle
+    // of a large write does: others can neither read nor write.
+    void HoldExclusive();
     // Ends the transaction now.
     void Release();
     // Ends it after `delay` while the caller goes on.

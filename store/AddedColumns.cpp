@@ -1,0 +1,45 @@
+#include "store/AddedColumns.h"
+
+#include "store/Database.h"
+#include "store/SharedState.h"
+#include "store/UserInterface.h"
+
+#include <exception>
+#include <string>
+
+namespace borvik {
+
+const AddedColumn kAddedColumns[2] = {
+    {"WATCHLIST", "ORIG_MTIME", "INT"},
+    {"WATCHLIST", "ORIG_SIZE", "INT"},
+};
+
+namespace {
+
+bool HasColumn(SqliteConnection& Conn, const AddedColumn& added)
+{
+    // Names from our own table above, never from outside.
+    return GetIntegerField(Conn, std::string("select count(*) from pragma_table_info('") + added.Table +
+                                     "') where upper(name)='" + added.Column + "'") != 0;
+}
+
+}  // namespace
+
+bool AddMissingColumns(SqliteConnection& Conn)
+{
+    for (const AddedColumn& added : kAddedColumns) {
+        bool present = false;
+        try {
+            present = HasColumn(Conn, added);
+        } catch (const std::exception& e) {
+            UI().ShowError("Error checking table", std::string("Error checking data: ") + e.what());
+            return false;
+        }
+        if (!present && !CheckTable(Conn, std::string("ALTER TABLE ") + added.Table + " ADD COLUMN " + added.Column +
+                                              " " + added.Type))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace borvik
