@@ -8,10 +8,12 @@
 
 namespace borvik {
 
-// Creates the missing tables and the index; on the first run also the seed rows.
-// Stops at the first statement that fails (after its "Error checking table" box).
+// Creates the missing tables and the index, and the seed rows on the first run
+// or when the cabinet holds neither a folder nor a document, all in one
+// transaction. Stops at the first statement that fails (after its "Error
+// checking table" box) and leaves the database as it was.
 [[nodiscard]] bool CheckDataTables(SqliteConnection& Conn, bool First_Time);
-// Runs one schema or seed statement and commits; on failure shows the box and answers false.
+// Runs one statement of that transaction; on failure shows the box and answers false.
 [[nodiscard]] bool CheckTable(SqliteConnection& Conn, const std::string& SQL);
 
 // Runs one statement and commits it; the empty text on success, else the error's message.
