@@ -5,8 +5,6 @@
 #include "frontend/HandlerGuard.h"
 #include "platform/FileUtils.h"
 #include "store/Messages.h"
-#include "store/SharedState.h"
-#include "store/UserInterface.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -120,8 +118,7 @@ void TConfigForm::BitBtn2Click()
                                 "\" as its base folder. Please select another folder!");
         return;
     }
-    setResult(QDialog::Accepted);
-    UI().ShowNotice("Borvik is now ready for use. To set up additional preferences, please use \"Preferences\" menu.");
+    // "Ready for use" is said by the start-up once the settings are written.
     accept();
 }
 

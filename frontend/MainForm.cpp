@@ -38,18 +38,20 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
-void TMainForm::RequestTerminate()
+void TMainForm::RequestTerminate(ExitStatus why)
 {
     // Start-up runs before the event loop does: the program entry sees the
     // request and ends without showing the window or entering the loop.
+    CONTINUE = false;
     terminateRequested_ = true;
+    exitStatus_ = why;
 }
 
 void TMainForm::RunFormCreate()
 {
     if (!Guarded([this] { FormCreate(); }) || !CONTINUE) {
-        CONTINUE = false;
-        RequestTerminate();
+        // An error that escaped the start-up, unless a step has said why it ends.
+        RequestTerminate(terminateRequested_ ? exitStatus_ : ExitStatus::Failed);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/ExitStatus.h"
 #include "platform/DirectoryLock.h"
 #include "store/DocumentRows.h"
 #include "store/FolderTree.h"
@@ -171,8 +172,9 @@ public:
     // given), for the selected folder.
     void FormDropFiles(const std::vector<std::string>& FileNames);
 
-    // Whether start-up has asked the application to end.
+    // Whether start-up has asked the application to end, and with which status.
     [[nodiscard]] bool TerminateRequested() const { return terminateRequested_; }
+    [[nodiscard]] ExitStatus StartUpExitStatus() const { return exitStatus_; }
 
     // Shared so that a poll or review under way keeps the list it walks even
     // if the window closes while a long check-in lets events run.
@@ -253,14 +255,22 @@ private:
     void WireActions();
     void SetUpFolderTree();
     void SetUpDocumentList();
-    // Start-up is over: no further step, no timer work and no close sequence.
-    void RequestTerminate();
+    // Start-up is over (CONTINUE false): no further step, no timer work and no
+    // close sequence; the program ends with `why`.
+    void RequestTerminate(ExitStatus why);
     // False when the configured database is missing and the user will not have a new one made.
     [[nodiscard]] bool CabinetFoundOrWanted();
     // Keeps a second program out of the cabinet directory (which must exist)
     // for the rest of the run. False, after the user has been told, when
     // another program works in it already; true at once when it is held.
     [[nodiscard]] bool HoldCabinet();
+    // Makes the cabinet's database where there is none yet, whole or not at
+    // all; when it cannot, tells the user and ends the start-up (silent abort).
+    void MakeCabinetDatabaseIfMissing();
+    // Tells the user that the database cannot be set up and ends the start-up (silent abort).
+    [[noreturn]] void QuitOnDatabaseFailure();
+    // The start-up password switch cannot be read: says which setting of which file and ends the start-up.
+    void StopOnCorruptSwitch();
 
     void DropFolder(const QPoint& at);
     void DropDocuments(const QPoint& at);
@@ -269,13 +279,12 @@ private:
     [[nodiscard]] QModelIndex FirstSelectedRowIndex() const;
 
     bool terminateRequested_ = false;
+    ExitStatus exitStatus_ = ExitStatus::Closed;
     std::int32_t lastFolder_ = 0;
     bool applyingWidths_ = false;
     std::set<int> resizedColumns_;
     // The data location was chosen in this start, so its database is still to be made.
     bool locationChosenNow_ = false;
-    // The configured database was missing and the user asked for a new cabinet there.
-    bool cabinetMadeAgain_ = false;
     // The run's hold on its settings directory and on its cabinet, released
     // with the window or by the system when the program dies.
     std::optional<DirectoryLock> settingsLock_;

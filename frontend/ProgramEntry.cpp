@@ -14,7 +14,7 @@ int RunBorvik(QApplication& app)
     MainForm = form.get();
     form->RunFormCreate();
     if (form->TerminateRequested())
-        return 0;
+        return static_cast<int>(form->StartUpExitStatus());
     form->show();
     return app.exec();
 }

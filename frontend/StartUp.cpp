@@ -3,6 +3,7 @@
 #include "frontend/MainForm.h"
 #include "frontend/WindowPlacement.h"
 #include "platform/FileUtils.h"
+#include "store/CabinetDatabase.h"
 #include "store/CabinetLock.h"
 #include "store/ConfigFile.h"
 #include "store/Database.h"
@@ -16,7 +17,10 @@
 #include "store/UserInterface.h"
 
 #include <exception>
+#include <filesystem>
+#include <iostream>
 #include <stdexcept>
+#include <system_error>
 
 namespace borvik {
 
@@ -36,18 +40,32 @@ std::string DecipheredSwitch()
     }
 }
 
+// A directory that is there and holds nothing at all.
+bool EmptyDirectory(const std::string& path)
+{
+    std::error_code failure;
+    return std::filesystem::is_directory(path, failure) && std::filesystem::is_empty(path, failure) && !failure;
+}
+
 }  // namespace
 
 void TMainForm::FormCreate()
 {
     SharedState& run = Shared();
+    // Without a configuration home the settings would land in the root of the
+    // file system, or wherever the program happened to be started.
+    if (!ConfigurationHome()) {
+        std::cerr << NoConfigurationHomeMessage() << std::endl;
+        ShowError("Ooops!", NoConfigurationHomeMessage());
+        RequestTerminate(ExitStatus::SettingsUnusable);
+        return;
+    }
     // Before anything is shown or written: a second start with the same
     // settings, even while this one is still in its first-start dialogs, is
     // turned away here.
     settingsLock_ = LockSettings(ConfigurationDirectory());
     if (!settingsLock_) {
-        CONTINUE = false;
-        RequestTerminate();
+        RequestTerminate(ExitStatus::AlreadyRunning);
         return;
     }
     run.BorvikConfigFile = std::make_unique<TBorvikConfigFile>("config.ini");
@@ -61,7 +79,7 @@ void TMainForm::FormCreate()
         }
         if (!CONTINUE) {
             UI().ShowNotice("Sorry, Borvik cannot continue if you disagree! :-)");
-            RequestTerminate();
+            RequestTerminate(ExitStatus::StoppedByUser);
             return;
         }
     }
@@ -69,8 +87,7 @@ void TMainForm::FormCreate()
     run.FilesDir = run.BorvikConfigFile->GetString("Main", "DataPath", "");
     if (run.FilesDir.empty()) {
         if (!SetupApp("default")) {
-            CONTINUE = false;
-            RequestTerminate();
+            RequestTerminate(ExitStatus::StoppedByUser);
             return;
         }
         locationChosenNow_ = true;
@@ -79,24 +96,35 @@ void TMainForm::FormCreate()
         // taken over.
         (void)ForceDirectories(run.FilesDir);
         if (!HoldCabinet()) {
-            CONTINUE = false;
-            RequestTerminate();
+            RequestTerminate(ExitStatus::AlreadyRunning);
             return;
         }
+        // Whole before the settings name it: a start cut off before they are
+        // written is a first start again, and one cut off after finds the
+        // cabinet with its folders.
+        MakeCabinetDatabaseIfMissing();
         // In one write: a start cut off here leaves no location (the next start
         // is a first start again) or the location with its password switch,
         // never a location whose missing switch reads as corruption.
-        run.BorvikConfigFile->SetValues({
-            {"Main", "DataPath", run.FilesDir},
-            {"Main", "DBName", run.DBName},
-            {"Preferences", "TimerDelay", EncryptString(kPasswordOffMarker)},
-        });
+        try {
+            run.BorvikConfigFile->SetValues({
+                {"Main", "DataPath", run.FilesDir},
+                {"Main", "DBName", run.DBName},
+                {"Preferences", "TimerDelay", EncryptString(kPasswordOffMarker)},
+            });
+        } catch (const std::exception& failure) {
+            std::cerr << "Borvik: " << failure.what() << std::endl;
+            ReportError(failure.what());
+            RequestTerminate(ExitStatus::SettingsUnusable);
+            return;
+        }
+        // Only now is it true: the settings are written and both locks held.
+        UI().ShowNotice(
+            "Borvik is now ready for use. To set up additional preferences, please use \"Preferences\" menu.");
     }
 
-    if (!Configure()) {
-        CONTINUE = false;
+    if (!Configure())
         return;
-    }
 
     WatchList = std::make_unique<TWatchList>();
     CleanupTempFiles();
@@ -117,16 +145,13 @@ bool TMainForm::Configure()
     // still to be made is held as soon as it is made, below; until then
     // nothing is written.
     if (DirectoryExists(run.FilesDir) && !HoldCabinet()) {
-        CONTINUE = false;
-        RequestTerminate();
+        RequestTerminate(ExitStatus::AlreadyRunning);
         return false;
     }
 
     const std::string passwordSwitch = DecipheredSwitch();
     if (passwordSwitch != kPasswordOnMarker && passwordSwitch != kPasswordOffMarker) {
-        ShowError("Ooooops!!", "Data corruption detected! Borvik cannot continue - please contact support!");
-        CONTINUE = false;
-        RequestTerminate();
+        StopOnCorruptSwitch();
         return false;
     }
     USEPWD = passwordSwitch == kPasswordOnMarker;
@@ -134,24 +159,21 @@ bool TMainForm::Configure()
     if (USEPWD) {
         // A password value that cannot be deciphered must not become the empty
         // password: its error ends the start-up.
-        CONTINUE = Login(DecryptString(config.GetString("Preferences", "TimerHash", "")));
-        if (!CONTINUE) {
-            RequestTerminate();
+        if (!Login(DecryptString(config.GetString("Preferences", "TimerHash", "")))) {
+            RequestTerminate(ExitStatus::StoppedByUser);
             return false;
         }
     }
 
     if (!CabinetFoundOrWanted()) {
-        CONTINUE = false;
-        RequestTerminate();
+        RequestTerminate(ExitStatus::StoppedByUser);
         return false;
     }
     // Made only now, so that a start that stops before the cabinet writes nothing.
     if (!DirectoryExists(run.FilesDir))
         (void)ForceDirectories(run.FilesDir);
     if (!HoldCabinet()) {
-        CONTINUE = false;
-        RequestTerminate();
+        RequestTerminate(ExitStatus::AlreadyRunning);
         return false;
     }
 
@@ -172,6 +194,17 @@ bool TMainForm::Configure()
     return true;
 }
 
+void TMainForm::StopOnCorruptSwitch()
+{
+    // Which file and which setting, so that the user (or support) knows what to mend.
+    const std::string stop = "Data corruption detected! Borvik cannot continue - please contact support!";
+    const std::string where = "The setting TimerDelay in section [Preferences] of the settings file \"" +
+                              Shared().BorvikConfigFile->FileName() + "\" is missing or cannot be read.";
+    std::cerr << stop << " " << where << std::endl;
+    ShowError("Ooooops!!", stop + "\n\n" + where);
+    RequestTerminate(ExitStatus::SettingsUnusable);
+}
+
 // A cabinet that was there at an earlier start and is gone now most likely lies
 // on a drive or share that is not connected: an empty one must not quietly take
 // its place, where the user would store new documents that the old ones hide
@@ -181,12 +214,15 @@ bool TMainForm::CabinetFoundOrWanted()
     const SharedState& run = Shared();
     if (run.FIRST_TIME || locationChosenNow_ || run.DBName.empty() || PathExists(run.DBName))
         return true;
-    cabinetMadeAgain_ =
-        Confirm("Cabinet not found",
-                "Borvik cannot find its database \"" + run.DBName +
-                    "\". If it lies on a drive or network share that is not connected now, answer No, connect it "
-                    "and start Borvik again.\n\nCreate a new, empty cabinet at this location?");
-    return cabinetMadeAgain_;
+    // A cabinet directory holding nothing at all was made by a first start cut
+    // off before its database (every start that gets further makes the watch
+    // directory in it): there is nothing to wait for, so the cabinet is made.
+    if (EmptyDirectory(run.FilesDir))
+        return true;
+    return Confirm("Cabinet not found",
+                   "Borvik cannot find its database \"" + run.DBName +
+                       "\". If it lies on a drive or network share that is not connected now, answer No, connect it "
+                       "and start Borvik again.\n\nCreate a new, empty cabinet at this location?");
 }
 
 bool TMainForm::HoldCabinet()
@@ -196,28 +232,43 @@ bool TMainForm::HoldCabinet()
     return cabinetLock_.has_value();
 }
 
+void TMainForm::MakeCabinetDatabaseIfMissing()
+{
+    const std::string& database = Shared().DBName;
+    bool ready = false;
+    try {
+        // SQLite takes an empty name for a private database that is gone at exit.
+        if (database.empty())
+            throw std::runtime_error("No database file is configured");
+        ready = PathExists(database) || MakeCabinetDatabase(database);
+    } catch (const std::exception& failure) {
+        // Not something the user can fix from here: say what went wrong, then stop.
+        ReportError(failure.what());
+    }
+    if (!ready)
+        QuitOnDatabaseFailure();
+}
+
+void TMainForm::QuitOnDatabaseFailure()
+{
+    UI().ShowNotice("An error ocurred setting up the database; Borvik will now quit...");
+    RequestTerminate(ExitStatus::Failed);
+    throw SilentAbort();
+}
+
 void TMainForm::SetupDatabase()
 {
     SharedState& run = Shared();
+    MakeCabinetDatabaseIfMissing();
     try {
-        // SQLite takes an empty name for a private database that is gone at exit.
-        if (run.DBName.empty())
-            throw std::runtime_error("No database file is configured");
         run.Connection.Open(run.DBName);
     } catch (const std::exception& failure) {
-        // Not something the user can fix from here: say what the engine said, then stop.
         ReportError(failure.what());
-        UI().ShowNotice("An error ocurred setting up the database; Borvik will now quit...");
-        RequestTerminate();
-        throw SilentAbort();
+        QuitOnDatabaseFailure();
     }
-    // A cabinet the user asked to make again starts like a first one, with the
-    // seed folders: without them the tree would have no root to add anything to.
-    if (!CheckDataTables(run.Connection, run.FIRST_TIME || cabinetMadeAgain_)) {
-        UI().ShowNotice("An error ocurred setting up the database; Borvik will now quit...");
-        RequestTerminate();
-        throw SilentAbort();
-    }
+    // A cabinet that has its tables but never got its folders gets them now.
+    if (!CheckDataTables(run.Connection, run.FIRST_TIME))
+        QuitOnDatabaseFailure();
 }
 
 }  // namespace borvik

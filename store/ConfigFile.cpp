@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
@@ -21,17 +22,30 @@ std::string ApplicationName()
     return name;
 }
 
+std::optional<std::string> ConfigurationHome()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg)
+        return WithTrailingSlash(xdg);
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return WithTrailingSlash(home) + ".config/";
+    return std::nullopt;
+}
+
+std::string NoConfigurationHomeMessage()
+{
+    return "Borvik cannot tell where to keep its settings: neither HOME nor XDG_CONFIG_HOME is set. Set HOME to "
+           "your home directory and start Borvik again.";
+}
+
 std::string ConfigurationDirectory()
 {
-    std::string home;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) {
-        home = WithTrailingSlash(xdg);
-    } else {
-        const char* user = std::getenv("HOME");
-        home = WithTrailingSlash(user ? user : "") + ".config/";
-    }
-    return home + ApplicationName() + "/";
+    // Never the root of the file system, nor the directory the program was started in.
+    const std::optional<std::string> home = ConfigurationHome();
+    if (!home)
+        throw std::runtime_error(NoConfigurationHomeMessage());
+    return *home + ApplicationName() + "/";
 }
 
 TBorvikConfigFile::TBorvikConfigFile(const std::string& File_Name)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,15 @@ private:
     std::unique_ptr<IniFile> FIniFile;
 };
 
-// The configuration home ($XDG_CONFIG_HOME, else $HOME/.config/), then the
-// executable's name without extension, and "/".
+// $XDG_CONFIG_HOME, else $HOME/.config/, with a trailing "/"; nothing when
+// neither variable is set (unset and empty alike).
+[[nodiscard]] std::optional<std::string> ConfigurationHome();
+// The configuration home, then the executable's name without extension, and
+// "/". Raises std::runtime_error with NoConfigurationHomeMessage when there is
+// no configuration home.
 std::string ConfigurationDirectory();
+// What the user is told when there is no configuration home.
+[[nodiscard]] std::string NoConfigurationHomeMessage();
 // The running executable's file name without its extension.
 std::string ApplicationName();
 

@@ -6,6 +6,7 @@
 #include "store/UserInterface.h"
 
 #include <cctype>
+#include <optional>
 
 namespace borvik {
 
@@ -25,25 +26,59 @@ const char* const kSeedStatements[4] = {
     "INSERT OR IGNORE INTO FOLDER (ID, NAME, PARENT_ID) VALUES (2, 'Pictures', 0)",
 };
 
-bool CheckDataTables(SqliteConnection& Conn, bool First_Time)
+namespace {
+
+template <std::size_t N>
+bool CheckEach(SqliteConnection& Conn, const char* const (&statements)[N])
 {
-    for (const char* statement : kSchemaStatements)
+    for (const char* statement : statements)
         if (!CheckTable(Conn, statement))
             return false;
-    if (!AddMissingColumns(Conn))
-        return false;
-    if (First_Time)
-        for (const char* statement : kSeedStatements)
-            if (!CheckTable(Conn, statement))
-                return false;
     return true;
+}
+
+// The seed rows go to a new cabinet, and to one that holds neither a folder nor
+// a document: a first start cut off while an earlier build made its rows one by
+// one left it so. Nothing, after the box, when the question itself fails.
+std::optional<bool> SeedWanted(SqliteConnection& Conn, bool First_Time)
+{
+    if (First_Time)
+        return true;
+    try {
+        return !GetBooleanField(Conn, "select exists (select 1 from FOLDER) or exists (select 1 from DOCUMENT)");
+    } catch (const std::exception& e) {
+        UI().ShowError("Error checking table", std::string("Error checking data: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool CheckDataTables(SqliteConnection& Conn, bool First_Time)
+{
+    // The tables and the seed rows in one transaction: a start cut off at any
+    // moment leaves the cabinet as it was or whole, never a tree without folders.
+    if (!CheckTable(Conn, "BEGIN IMMEDIATE"))
+        return false;
+    bool done = CheckEach(Conn, kSchemaStatements) && AddMissingColumns(Conn);
+    if (done) {
+        const std::optional<bool> seed = SeedWanted(Conn, First_Time);
+        done = seed && (!*seed || CheckEach(Conn, kSeedStatements));
+    }
+    if (done && CheckTable(Conn, "COMMIT"))
+        return true;
+    try {
+        Conn.ExecuteDirect("ROLLBACK");
+    } catch (const std::exception&) {
+        // Some failures (a full disk) end the transaction themselves.
+    }
+    return false;
 }
 
 bool CheckTable(SqliteConnection& Conn, const std::string& SQL)
 {
     try {
         Conn.ExecuteDirect(SQL);
-        Conn.Commit();
         return true;
     } catch (const std::exception& e) {
         UI().ShowError("Error checking table", std::string("Error checking data: ") + e.what());

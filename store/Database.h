@@ -9,10 +9,12 @@
 namespace borvik {
 
 // Creates the missing tables and the index, adds the columns that tables of
-// earlier builds lack (AddedColumns.h); on the first run also the seed rows.
-// Stops at the first statement that fails (after its "Error checking table" box).
+// earlier builds lack (AddedColumns.h), and the seed rows on the first run or
+// when the cabinet holds neither a folder nor a document, all in one
+// transaction. Stops at the first statement that fails (after its "Error
+// checking table" box) and leaves the database as it was.
 [[nodiscard]] bool CheckDataTables(SqliteConnection& Conn, bool First_Time);
-// Runs one schema or seed statement and commits; on failure shows the box and answers false.
+// Runs one statement of that transaction; on failure shows the box and answers false.
 [[nodiscard]] bool CheckTable(SqliteConnection& Conn, const std::string& SQL);
 
 // Runs one statement and commits it; the empty text on success, else the error's message.

@@ -32,9 +32,10 @@ void HideProgresForm()
 
 std::string DefaultDataLocation()
 {
+    // Without a home nothing is offered: a shared temporary directory would
+    // give the cabinet to whoever made that folder first.
     const char* home = std::getenv("HOME");
-    std::string base = home && *home ? WithTrailingSlash(home) : SystemTempDir();
-    return base + "Borvik/Data/";
+    return home && *home ? WithTrailingSlash(home) + "Borvik/Data/" : "";
 }
 
 bool SetupApp(const std::string& Cabinet)

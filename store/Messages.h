@@ -17,7 +17,7 @@ void HideProgresForm();
 // The first-run data-location dialog: on OK sets the cabinet directory and the
 // database path of the run and answers true; answers false when the user quits.
 [[nodiscard]] bool SetupApp(const std::string& Cabinet);
-// The data location offered at the first run: $HOME (else the temporary directory) + "Borvik/Data/".
+// The data location offered at the first run: $HOME + "Borvik/Data/"; the empty text without HOME.
 [[nodiscard]] std::string DefaultDataLocation();
 
 // Asks for the start-up password, three tries at most; Pwd is the stored form.

@@ -3,6 +3,7 @@
 #include "platform/FileUtils.h"
 #include "platform/SafeFile.h"
 #include "platform/Sqlite.h"
+#include "store/CabinetDatabase.h"
 #include "store/ConfigFile.h"
 #include "store/Database.h"
 #include "store/SharedState.h"
@@ -57,15 +58,17 @@ QString Joined(const std::vector<std::string>& lines)
 }
 
 // Runs a first start in a process of its own (FirstStartToBeKilled below), in
-// this test's home, agreeing and choosing `location`, and kills it with SIGKILL
-// just before its `write`th write of the settings file. Answers what the child
-// printed; the child's end is checked here.
-QString FirstStartKilledBeforeSettingsWrite(int write, const std::string& location)
+// this test's home, agreeing and choosing `location`, with the preloaded
+// library told to kill it with SIGKILL at the `count`th time of `variable`
+// (see KillAtStartUpWrite.cpp), whose line on standard error begins with
+// "killed " + `what`. Answers "killed", or "ran" when the start came to its
+// end before that; anything else says how the child ended otherwise.
+QString FirstStartKilledAt(const char* variable, const char* what, int count, const std::string& location)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", BORVIK_KILL_AT_SETTINGS_WRITE_LIBRARY);
-    environment.insert("BORVIK_KILL_AT_SETTINGS_WRITE", QString::number(write));
+    environment.insert("LD_PRELOAD", BORVIK_KILL_AT_START_UP_WRITE_LIBRARY);
+    environment.insert(variable, QString::number(count));
     environment.insert(kLocationVariable, S(location));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -76,11 +79,16 @@ QString FirstStartKilledBeforeSettingsWrite(int write, const std::string& locati
         return "the child did not run to its end";
     }
     const QString output = QString::fromLocal8Bit(child.readAll());
-    const bool killed = output.contains(QString("killed before settings write %1").arg(write));
-    // Killed where asked, or, when the start writes its settings fewer times, run through.
+    const bool killed = output.contains(QString("killed %1 %2\n").arg(what).arg(count));
+    // Killed where asked, or, when the start does that fewer times, run through.
     if (killed != (child.exitStatus() == QProcess::CrashExit) || (!killed && child.exitCode() != 0))
         return "the child ended otherwise: " + output;
     return killed ? "killed" : "ran";
+}
+
+QString FirstStartKilledBeforeSettingsWrite(int write, const std::string& location)
+{
+    return FirstStartKilledAt("BORVIK_KILL_AT_SETTINGS_WRITE", "before settings write", write, location);
 }
 
 }  // namespace
@@ -135,7 +143,63 @@ private slots:
     }
 };
 
-// The child side of InterruptedFirstStartTest: a first start that agrees to
+// A first start in the real program is killed (SIGKILL, in a process of its
+// own) right after each of its database commits, and right after each of its
+// writes of the settings file. The next start must either run the first start
+// again or open the cabinet with its three folders: never an empty tree, never
+// a question about a cabinet that the program itself never finished.
+class KilledFirstStartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void TheNextStartReachesAWholeCabinet()
+    {
+        const struct {
+            const char* variable;
+            const char* what;
+        } moments[] = {
+            {"BORVIK_KILL_AFTER_COMMIT", "after commit"},
+            {"BORVIK_KILL_AFTER_SETTINGS_WRITE", "after settings write"},
+        };
+        for (const auto& moment : moments) {
+            QString outcome;
+            // Until the first start comes to its end before the kill; bounded, should it never.
+            for (int count = 1; count <= 30 && outcome != "ran"; ++count) {
+                StartUpEnvironment env;
+                const std::string location = env.Dir().Path() + "data/";
+                outcome = FirstStartKilledAt(moment.variable, moment.what, count, location);
+                QVERIFY2(outcome == "killed" || outcome == "ran", qPrintable(outcome));
+                // Every first start commits and writes its settings at least once.
+                QVERIFY(count > 1 || outcome == "killed");
+
+                const bool firstStartAgain = !env.ConfigExists();
+                env.NextRun();
+                ModalWatch<TDisclaimerForm> disclaimer(AgreeToTheDisclaimer);
+                if (firstStartAgain)
+                    env.Ui().AnswerDataLocation(location);
+                auto form = StartProgram();
+                // A question nobody scripted (the "Cabinet not found" one) ends the start with an error box.
+                const QString said = QString("%1 %2, %3: ").arg(moment.what).arg(count).arg(outcome) +
+                                     Joined(env.Ui().Log());
+                QVERIFY2(!form->TerminateRequested(), qPrintable(said));
+                QVERIFY2(env.Ui().Calls("ShowError").empty(), qPrintable(said));
+                QVERIFY2(env.Ui().Calls("Confirm").empty(), qPrintable(said));
+                QCOMPARE(disclaimer.Count(), firstStartAgain ? 1 : 0);
+                QCOMPARE(FolderRows(location + "default.db"), 3);
+                QStringList tree;
+                for (std::int32_t id : {0, 1, 2})
+                    tree << (form->FindNodeByID(id) ? S(form->FindNodeByID(id)->FName) : QString("<none>"));
+                QVERIFY2(tree == (QStringList {"Archive", "Documents", "Pictures"}),
+                         qPrintable(said + " / " + tree.join(",")));
+                // A build cut off beside the database is gone with the start that made it whole.
+                QVERIFY(!PathExists(CabinetDatabaseBuildName(location + "default.db")));
+                form->close();
+            }
+            QCOMPARE(outcome, QString("ran"));
+        }
+    }
+};
+
+// The child side of InterruptedFirstStartTest and KilledFirstStartTest: a first start that agrees to
 // the disclaimer and chooses the location it is given. Run on its own, it
 // does nothing.
 class FirstStartToBeKilled : public QObject {
@@ -157,6 +221,7 @@ private slots:
 };
 
 BORVIK_FRONTEND_SUITE(InterruptedFirstStartTest);
+BORVIK_FRONTEND_SUITE(KilledFirstStartTest);
 BORVIK_FRONTEND_SUITE(FirstStartToBeKilled);
 
 #include "InterruptedFirstStartTest.moc"

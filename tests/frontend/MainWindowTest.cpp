@@ -1,5 +1,6 @@
 #include "frontend/DisclaimerForm.h"
 #include "frontend/DocumentListView.h"
+#include "frontend/ExitStatus.h"
 #include "frontend/FolderTreeView.h"
 #include "frontend/MainForm.h"
 #include "frontend/ProgramEntry.h"
@@ -101,7 +102,7 @@ private slots:
     {
         StartUpEnvironment env;
         WhenModal<TDisclaimerForm>([](TDisclaimerForm* dialog) { ClickButton(*dialog, "BitBtn1"); });
-        QCOMPARE(RunBorvik(*qApp), 0);
+        QCOMPARE(RunBorvik(*qApp), static_cast<int>(ExitStatus::StoppedByUser));
         QVERIFY(MainForm == nullptr);
         QVERIFY(!env.ConfigExists());
     }

@@ -81,7 +81,8 @@ wait_window() {  # <pid> <title pattern> <name>: the program shows that window w
 wait_main_window() { wait_window "$1" '^Borvik$' "$2"; }  # <pid> <name>
 
 # The second program shows the message box, nothing else, and ends by itself
-# once the message is answered: <pid> <name>.
+# once the message is answered, with the status of a start turned away
+# because Borvik is already running (3): <pid> <name>.
 answer_already_running() {
     until_true 30 has_window "$1" 'already running' || fail "$2 showed no message"
     local box
@@ -91,7 +92,7 @@ answer_already_running() {
     timeout 10 xdotool windowfocus --sync "$box" || fail "cannot give the message the keyboard"
     xdotool key --clearmodifiers Return
     wait_exit "$1" 20 || fail "$2 did not end after its message was answered"
-    [ "$status" -eq 0 ] || fail "$2 ended with status $status"
+    [ "$status" -eq 3 ] || fail "$2 ended with status $status"
 }
 
 # A display of our own; Xvfb picks a free number itself, so parallel runs never

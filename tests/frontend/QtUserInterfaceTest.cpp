@@ -208,20 +208,17 @@ private slots:
         TempDir dir;
         QtUserInterface ui;
         const std::string location = dir.Path() + "new/place";
-        QString offered, notice;
+        QString offered;
+        // "Ready for use" is not the dialog's to say: the start-up says it once it is true.
+        ModalWatch<QMessageBox> boxes([](QMessageBox* box) { box->accept(); });
         WhenModal<TConfigForm>([&](TConfigForm* dialog) {
             offered = dialog->eLocation->text();
             dialog->eLocation->setText(S("   " + location + "  "));
-            WhenModal<QMessageBox>([&](QMessageBox* box) {
-                notice = box->text();
-                box->accept();
-            });
             ClickButton(*dialog, "BitBtn2");
         });
         QCOMPARE(S(ui.AskDataLocation("/suggested/Borvik/Data/")), S(location));
         QCOMPARE(offered, QString("/suggested/Borvik/Data/"));
-        QCOMPARE(notice, QString("Borvik is now ready for use. To set up additional preferences, please use "
-                                 "\"Preferences\" menu."));
+        QCOMPARE(boxes.Count(), 0);
         QVERIFY(DirectoryExists(location));
     }
 

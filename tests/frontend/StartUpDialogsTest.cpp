@@ -21,8 +21,6 @@ namespace {
 const char kQuitQuestion[] =
     "Confirm(Quit Borvik?|If you do not finish setup Borvik will not be able to continue. Do you really want to quit "
     "now?)";
-const char kReadyNotice[] =
-    "ShowNotice(Borvik is now ready for use. To set up additional preferences, please use \"Preferences\" menu.)";
 
 }  // namespace
 
@@ -95,7 +93,7 @@ private slots:
             QVERIFY(!form.isVisible());
             QCOMPARE(form.eLocation->text(), S(location));
             QVERIFY(DirectoryExists(location));
-            QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kReadyNotice}));
+            QVERIFY(env.Ui().Log().empty());  // "ready" is the start-up's to say, once it is true
         }
     }
 
@@ -110,7 +108,7 @@ private slots:
         QTest::keyClick(form.eLocation, Qt::Key_Return);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(DirectoryExists(location));
-        QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kReadyNotice}));
+        QVERIFY(env.Ui().Log().empty());  // "ready" is the start-up's to say, once it is true
     }
 
     void RelativeLocationsAreAnchoredBeforeTheyAreStored()

@@ -3,8 +3,10 @@
 #include "frontend/MainForm.h"
 #include "frontend/QtUserInterface.h"
 #include "frontend/SaveOrDiscardForm.h"
+#include "platform/DirectoryLock.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
+#include "store/ConfigFile.h"
 #include "store/Database.h"
 #include "store/PassPhrases.h"
 #include "store/PasswordCheck.h"
@@ -21,13 +23,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 using namespace borvik;
 using namespace borvik::test;
 
 namespace {
 
-const char kCorruption[] =
-    "ShowError(Ooooops!!|Data corruption detected! Borvik cannot continue - please contact support!)";
+// Names the settings file and the setting to mend.
+std::string Corruption()
+{
+    return "ShowError(Ooooops!!|Data corruption detected! Borvik cannot continue - please contact support!\n\nThe "
+           "setting TimerDelay in section [Preferences] of the settings file \"" +
+           ConfigurationDirectory() + "config.ini\" is missing or cannot be read.)";
+}
+const char kReady[] =
+    "ShowNotice(Borvik is now ready for use. To set up additional preferences, please use \"Preferences\" menu.)";
 const char kDatabaseQuit[] = "ShowNotice(An error ocurred setting up the database; Borvik will now quit...)";
 const char kAskPassword[] = "AskPassword(Enter Password|Password)";
 const char kInvalidPassword[] = "ShowNotice(Invalid password)";
@@ -66,7 +77,8 @@ private slots:
         QVERIFY(CONTINUE);
         QVERIFY(!USEPWD);
         QVERIFY(Shared().FIRST_TIME);
-        QCOMPARE(env.Ui().Log(), (std::vector<std::string> {"AskDataLocation(" + env.Dir().Path() + "home/Borvik/Data/)"}));
+        QCOMPARE(env.Ui().Log(),
+                 (std::vector<std::string> {"AskDataLocation(" + env.Dir().Path() + "home/Borvik/Data/)", kReady}));
         QCOMPARE(S(env.Setting("Main", "DataPath")), S(location + "default/"));
         QCOMPARE(S(env.Setting("Main", "DBName")), S(location + "default.db"));
         QCOMPARE(S(DecryptString(env.Setting("Preferences", "TimerDelay").value_or(""))), QString("Sprokel2695"));
@@ -220,7 +232,10 @@ private slots:
         QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
     }
 
-    void LocationWithoutConfigFileSeedsNothing()
+    // A settings file without a location: the location chosen now gets a
+    // whole cabinet, as on a first start; a tree without folders would leave
+    // nothing to add documents or folders to.
+    void LocationWithoutConfigFileMakesAWholeCabinet()
     {
         StartUpEnvironment env;
         const std::string location = env.Dir().Path() + "data/";
@@ -228,29 +243,52 @@ private slots:
         env.Ui().AnswerDataLocation(location);
         auto form = StartProgram();
         QVERIFY(CONTINUE);
-        QCOMPARE(FolderRows(location + "default.db"), 0);
+        QCOMPARE(FolderRows(location + "default.db"), 3);
         QCOMPARE(S(DecryptString(env.Setting("Preferences", "TimerDelay").value_or(""))), QString("Sprokel2695"));
+        QCOMPARE(env.Ui().Log().back(), std::string(kReady));
     }
 
+    // A full disk on the first start: when there is no cabinet yet, it cannot
+    // be made and nothing of it is left; when there is one (the settings were
+    // lost), the settings cannot be written. The error is shown, start-up
+    // ends, "ready" is never said and the settings file is as it was.
     void AnErrorDuringStartUpIsShownAndEndsIt()
     {
-        StartUpEnvironment env;
-        const std::string location = env.Dir().Path() + "data/";
-        env.SetSetting("FileList", "Column0", "120");
-        const std::string before = ReadTextFile(env.ConfigFile());
-        env.Ui().AnswerDataLocation(location);
-        std::unique_ptr<TMainForm> form;
-        {
-            FileSizeLimit fullDisk(before.size() + 8);  // the settings file cannot grow
-            form = StartProgram();
+        for (const bool cabinetThere : {false, true}) {
+            StartUpEnvironment env;
+            const std::string location = env.Dir().Path() + "data/";
+            if (cabinetThere) {
+                QVERIFY(ForceDirectories(location));
+                SqliteConnection db("prepare");
+                db.Open(location + "default.db");
+                QVERIFY(CheckDataTables(db, true));
+            }
+            env.SetSetting("FileList", "Column0", "120");
+            const std::string before = ReadTextFile(env.ConfigFile());
+            env.Ui().AnswerDataLocation(location);
+            std::unique_ptr<TMainForm> form;
+            {
+                FileSizeLimit fullDisk(before.size() + 8);  // neither the settings file nor a database can grow
+                form = StartProgram();
+            }
+            QVERIFY(Stopped(*form));
+            const std::vector<std::string>& log = env.Ui().Log();
+            if (cabinetThere) {
+                QCOMPARE(log.size(), std::size_t(2));
+                QVERIFY(log.at(1).rfind("ShowError(Error|", 0) == 0);
+                QCOMPARE(FolderRows(location + "default.db"), 3);
+            } else {
+                QCOMPARE(log.size(), std::size_t(3));
+                QVERIFY(log.at(1).rfind("ShowError(Error checking table|", 0) == 0);
+                QCOMPARE(S(log.at(2)), QString(kDatabaseQuit));
+                QVERIFY(!PathExists(location + "default.db"));
+                QVERIFY(!PathExists(location + "default.db.new"));
+                QVERIFY(!PathExists(location + "default.db.new-journal"));
+            }
+            QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
+            form->close();
+            QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
         }
-        QVERIFY(Stopped(*form));
-        QCOMPARE(env.Ui().Log().size(), std::size_t(2));
-        QVERIFY(env.Ui().Log().at(1).rfind("ShowError(Error|", 0) == 0);
-        QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
-        QVERIFY(!FileExists(location + "default.db"));
-        form->close();
-        QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
     }
 
     void UnreadablePasswordSwitchStopsBeforeTheDatabase()
@@ -265,7 +303,7 @@ private slots:
             const std::string before = ReadTextFile(env.ConfigFile());
             auto form = StartProgram();
             QVERIFY(Stopped(*form));
-            QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kCorruption}));
+            QCOMPARE(env.Ui().Log(), (std::vector<std::string> {Corruption()}));
             QCOMPARE(FileSize(location + "default.db"), 0u);  // never opened
             form->close();
             QCOMPARE(S(ReadTextFile(env.ConfigFile())), S(before));
@@ -277,7 +315,7 @@ private slots:
         env.SetSetting("Main", "DBName", env.Dir().Path() + "data/default.db");
         auto form = StartProgram();
         QVERIFY(Stopped(*form));
-        QCOMPARE(env.Ui().Log(), (std::vector<std::string> {kCorruption}));
+        QCOMPARE(env.Ui().Log(), (std::vector<std::string> {Corruption()}));
     }
 
     void PasswordRightOnTheSecondTry()
@@ -491,6 +529,146 @@ private slots:
         form->close();
         QVERIFY(FileExists(watch + "BORVIK-5-20240101120000.txt"));
         QVERIFY(!FileExists(watch + "BORVIK-7-20240101120000.txt"));
+    }
+
+    // "Ready for use" is said once it is true: the settings are written, the
+    // settings and the cabinet are held and the cabinet has its folders. Not
+    // before, and never when the start-up then stops.
+    void ReadyForUseIsSaidOnlyOnceTrue()
+    {
+        enum class Scene { Free, CabinetInUse, SettingsCannotBeWritten };
+        for (const Scene scene : {Scene::Free, Scene::CabinetInUse, Scene::SettingsCannotBeWritten}) {
+            StartUpEnvironment env;
+            QtUserInterface ui;
+            const std::string location = env.Dir().Path() + "data/";
+            const std::string cabinet = location + "default/";
+            std::optional<DirectoryLock> otherProgram;
+            std::optional<FileSizeLimit> fullDisk;
+            if (scene == Scene::CabinetInUse) {
+                QVERIFY(ForceDirectories(cabinet));
+                otherProgram.emplace(cabinet);
+            }
+            if (scene == Scene::SettingsCannotBeWritten) {
+                // A cabinet whose settings were lost: only the settings are written.
+                QVERIFY(ForceDirectories(location));
+                SqliteConnection db("prepare");
+                db.Open(location + "default.db");
+                QVERIFY(CheckDataTables(db, true));
+            }
+            QStringList boxes;
+            QStringList readyWhen;
+            ModalWatch<QMessageBox> anyBox([&](QMessageBox* box) {
+                boxes << box->text().section('\n', 0, 0);
+                if (box->text().startsWith("Borvik is now ready for use.")) {
+                    // What holds at the moment the user is told.
+                    if (S(env.Setting("Main", "DataPath")) != S(cabinet) ||
+                        S(env.Setting("Main", "DBName")) != S(location + "default.db"))
+                        readyWhen << "settings not written";
+                    if (DirectoryLock(ConfigurationDirectory()).Result() != DirectoryLock::Outcome::HeldElsewhere)
+                        readyWhen << "settings not held";
+                    if (DirectoryLock(cabinet).Result() != DirectoryLock::Outcome::HeldElsewhere)
+                        readyWhen << "cabinet not held";
+                    if (!FileExists(location + "default.db") || FolderRows(location + "default.db") != 3)
+                        readyWhen << "no folders";
+                }
+                box->button(QMessageBox::Ok)->click();
+            });
+            if (scene == Scene::SettingsCannotBeWritten)
+                env.SetSetting("FileList", "Column0", "120");  // the dialog without the disclaimer
+            else
+                AnswerDisclaimer(true);
+            WhenModal<TConfigForm>([&](TConfigForm* dialog) {
+                dialog->eLocation->setText(S(location));
+                if (scene == Scene::SettingsCannotBeWritten)
+                    fullDisk.emplace(ReadTextFile(env.ConfigFile()).size() + 8);
+                ClickButton(*dialog, "BitBtn2");
+            });
+            auto form = StartProgram();
+            fullDisk.reset();
+            const QString said = boxes.join(" / ");
+            if (scene == Scene::Free) {
+                QVERIFY2(!form->TerminateRequested(), qPrintable(said));
+                QCOMPARE(boxes, QStringList {"Borvik is now ready for use. To set up additional preferences, please "
+                                             "use \"Preferences\" menu."});
+                QCOMPARE(readyWhen, QStringList {});
+            } else {
+                QVERIFY2(Stopped(*form), qPrintable(said));
+                QCOMPARE(boxes.size(), 1);
+                QVERIFY2(!boxes.at(0).startsWith("Borvik is now ready"), qPrintable(said));
+                const char* stop = scene == Scene::CabinetInUse ? "Borvik is already running with this cabinet:"
+                                                                 : "Unable to write to file";
+                QVERIFY2(boxes.at(0).startsWith(stop), qPrintable(said));
+            }
+            form->close();
+        }
+    }
+
+    // A database that has its tables but neither a folder nor a document was
+    // left by a first start cut off while the rows were made one by one: the
+    // next start gives it its folders.
+    void ACabinetWithoutFoldersGetsThemAtTheNextStart()
+    {
+        StartUpEnvironment env;
+        const std::string location = env.Dir().Path() + "data/";
+        env.WriteConfiguredCabinet(location, "Sprokel2695");
+        {
+            SqliteConnection db("prepare");
+            db.Open(location + "default.db");
+            for (const char* statement : kSchemaStatements)
+                db.ExecuteDirect(statement);
+            db.ExecuteDirect("INSERT OR IGNORE INTO CATEGORY (ID, NAME) VALUES (0, 'General')");
+        }
+        auto form = StartProgram();
+        QVERIFY2(!form->TerminateRequested(), qPrintable(S(env.Ui().Log().empty() ? "" : env.Ui().Log().front())));
+        QVERIFY(env.Ui().Log().empty());
+        QCOMPARE(FolderRows(location + "default.db"), 3);
+        QVERIFY(form->FindNodeByID(0) && form->FindNodeByID(1) && form->FindNodeByID(2));
+        QCOMPARE(S(form->FindNodeByID(2)->FName), QString("Pictures"));
+        form->close();
+    }
+
+    // Settings that name a cabinet whose directory is there but empty and whose
+    // database was never made: a first start cut off between the two by an
+    // earlier build. Not a drive that is not connected: the cabinet is made
+    // without the question.
+    void ACabinetNeverFinishedIsMadeWithoutAsking()
+    {
+        StartUpEnvironment env;
+        const std::string location = env.Dir().Path() + "data/";
+        env.WriteConfiguredCabinet(location, "Sprokel2695");
+        QVERIFY(DeleteFileIfExists(location + "default.db"));
+        QVERIFY(ForceDirectories(location + "default"));
+        auto form = StartProgram();
+        QVERIFY2(!form->TerminateRequested(), qPrintable(S(env.Ui().Log().empty() ? "" : env.Ui().Log().front())));
+        QVERIFY(env.Ui().Log().empty());
+        QCOMPARE(FolderRows(location + "default.db"), 3);
+        QVERIFY(form->FindNodeByID(0) && form->FindNodeByID(1) && form->FindNodeByID(2));
+        form->close();
+    }
+
+    // The settings need a configuration home only: with XDG_CONFIG_HOME and no
+    // HOME a configured cabinet runs, and a first start suggests no location
+    // rather than one in the shared temporary directory.
+    void WithoutAHomeNoLocationIsSuggested()
+    {
+        StartUpEnvironment env;
+        const std::string location = env.Dir().Path() + "data/";
+        ScopedEnv noHome("HOME", nullptr);
+        AnswerDisclaimer(true);
+        env.Ui().AnswerDataLocation(location);
+        auto first = StartProgram();
+        QVERIFY(!first->TerminateRequested());
+        QCOMPARE(env.Ui().Log(), (std::vector<std::string> {"AskDataLocation()", kReady}));
+        QCOMPARE(S(env.Setting("Main", "DataPath")), S(location + "default/"));
+        first->close();
+        first.reset();
+
+        env.NextRun();
+        auto again = StartProgram();
+        QVERIFY(!again->TerminateRequested());
+        QVERIFY(env.Ui().Log().empty());
+        QCOMPARE(FolderRows(location + "default.db"), 3);
+        again->close();
     }
 };
 

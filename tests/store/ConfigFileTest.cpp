@@ -29,6 +29,32 @@ TEST(ConfigFile, LiesInTheConfigurationHomeUnderTheExecutablesName)
     EXPECT_EQ(ReadTextFile(config.FileName()), "[MainWindow]\nTop=30\n");
 }
 
+// Without XDG_CONFIG_HOME and HOME (unset or empty alike) there is no place
+// for the settings: never the root of the file system, nor the directory the
+// program was started in.
+TEST(ConfigFile, WithoutAConfigurationHomeThereIsNoPlaceForTheSettings)
+{
+    TempDir dir;
+    for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", empty);
+        ScopedEnv home("HOME", empty);
+        EXPECT_FALSE(ConfigurationHome().has_value());
+        try {
+            (void)ConfigurationDirectory();
+            ADD_FAILURE() << "a configuration directory without a home";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_EQ(std::string(failure.what()), NoConfigurationHomeMessage());
+        }
+        {
+            ScopedEnv onlyXdg("XDG_CONFIG_HOME", (dir.Path() + "xdg").c_str());
+            EXPECT_EQ(ConfigurationHome().value_or(""), dir.Path() + "xdg/");
+        }
+        ScopedEnv onlyHome("HOME", (dir.Path() + "home").c_str());
+        EXPECT_EQ(ConfigurationHome().value_or(""), dir.Path() + "home/.config/");
+    }
+    EXPECT_NE(NoConfigurationHomeMessage().find("HOME"), std::string::npos);
+}
+
 TEST(ConfigFile, IntegersFallBackToTheDefaultWhenUnreadable)
 {
     TempDir dir;

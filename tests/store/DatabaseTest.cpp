@@ -73,6 +73,63 @@ TEST(Database, AFailingSchemaStatementStopsTheCheckWithOneBox)
     EXPECT_EQ(test::ReadTextFile(cabinet.DataLocation() + "bad.db"), std::string(2048, 'x'));
 }
 
+// A first start cut off while an earlier build sent the statements one commit
+// at a time left a cabinet with its tables and no rows, where nothing can be
+// added: the next check gives it the seed rows. A cabinet that holds any
+// folder or any document is the user's and gets none.
+TEST(Database, ACabinetWithNeitherFoldersNorDocumentsGetsTheSeedRows)
+{
+    struct Case {
+        const char* rows;
+        int folders;
+    } cases[] = {
+        {"", 3},
+        {"INSERT INTO CATEGORY (ID, NAME) VALUES (0, 'General')", 3},
+        {"INSERT INTO DOCUMENT (ID, FOLDER_ID, NAME) VALUES (1, 0, 'kept')", 0},
+        {"INSERT INTO FOLDER (ID, NAME, PARENT_ID) VALUES (5, 'Mine', 0)", 1},
+    };
+    for (const Case& c : cases) {
+        TestCabinet cabinet;
+        const std::string database = cabinet.DataLocation() + "left.db";
+        {
+            SqliteConnection left("left");
+            left.Open(database);
+            for (const char* statement : kSchemaStatements)
+                left.ExecuteDirect(statement);
+            if (*c.rows)
+                left.ExecuteDirect(c.rows);
+        }
+        SqliteConnection next;
+        next.Open(database);
+        ASSERT_TRUE(CheckDataTables(next, false)) << c.rows;
+        EXPECT_EQ(Shell(database, "select count(*) from folder"), std::to_string(c.folders) + "\n") << c.rows;
+        EXPECT_EQ(Shell(database, "select count(*) from category"), c.folders == 3 ? "1\n" : "0\n") << c.rows;
+        EXPECT_TRUE(cabinet.Ui().Log().empty());
+    }
+}
+
+// The tables and the seed rows are made in one transaction: a statement that
+// fails leaves the database as it was, with no table of the check in it.
+TEST(Database, AFailingSeedStatementLeavesNoTableBehind)
+{
+    TestCabinet cabinet;
+    const std::string database = cabinet.DataLocation() + "odd.db";
+    {
+        SqliteConnection odd("odd");
+        odd.Open(database);
+        odd.ExecuteDirect("CREATE TABLE CATEGORY (ID INT PRIMARY KEY)");  // no NAME: the first seed row fails
+    }
+    SqliteConnection check;
+    check.Open(database);
+    EXPECT_FALSE(CheckDataTables(check, true));
+    ASSERT_EQ(cabinet.Ui().Log().size(), 1u);
+    EXPECT_EQ(cabinet.Ui().Log()[0].rfind("ShowError(Error checking table|Error checking data: ", 0), 0u);
+    EXPECT_EQ(Shell(database, "select name from sqlite_master where type='table' order by name"), "CATEGORY\n");
+    // The connection is usable afterwards: nothing is left open on it.
+    EXPECT_EQ(DoSQL(check, "CREATE TABLE OTHER (X INT)"), "");
+    EXPECT_EQ(Shell(database, "select name from sqlite_master where type='table' order by name"), "CATEGORY\nOTHER\n");
+}
+
 TEST(Database, DoSQLAnswersTheEngineMessageAndTheNextStatementStillCommits)
 {
     TestCabinet cabinet;

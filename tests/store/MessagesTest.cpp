@@ -22,6 +22,21 @@ TEST(Messages, SetupAppDerivesTheCabinetPathsFromTheLocation)
     EXPECT_EQ(Shared().FilesDir, "unchanged");
 }
 
+// Without a home no location is suggested: one in the shared temporary
+// directory would belong to whoever made it first.
+TEST(Messages, WithoutAHomeNoDataLocationIsSuggested)
+{
+    TestCabinet cabinet;
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        test::ScopedEnv noHome("HOME", home);
+        test::ScopedEnv temp("TEMP", cabinet.DataLocation().c_str());
+        EXPECT_EQ(DefaultDataLocation(), "");
+        cabinet.Ui().AnswerDataLocation(std::nullopt);
+        EXPECT_FALSE(SetupApp("default"));
+        EXPECT_EQ(cabinet.Ui().Log().back(), "AskDataLocation()");
+    }
+}
+
 TEST(Messages, LoginGivesThreeTriesWithANoticeAfterEachMiss)
 {
     struct Case {
