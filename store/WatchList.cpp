@@ -90,9 +90,19 @@ std::string TWatchList::RemoveFile(std::int32_t FileID, const std::string& FileN
 bool TWatchList::SettleFile(std::size_t index, bool deleteFile)
 {
     TWatchedFile& entry = WatchedFiles.at(index);
+    const WatchedFileState now = WatchedStateOf(entry.FFileName);
+    // Saved again while its row was waiting to go: that save is new work, not
+    // what was decided on, so it is watched and asked about like any change.
+    if (entry.Removal && deleteFile && now != entry.Removal->Decided) {
+        entry.FOriginalState = entry.Removal->Decided;
+        entry.Removal.reset();
+        return false;
+    }
     // The rows go before the file they name.
     if (!RemoveWatchListRows(entry.FFileID, entry.FFileName).empty()) {
-        entry.Removal = PendingRemoval {deleteFile, CurrentTime() + kRowRemovalRetrySeconds};
+        if (!entry.Removal)
+            entry.Removal = PendingRemoval {deleteFile, 0, now};
+        entry.Removal->RetryAt = CurrentTime() + kRowRemovalRetrySeconds;
         return false;
     }
     if (deleteFile)

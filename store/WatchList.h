@@ -41,6 +41,7 @@ struct WatchedFileState {
 struct PendingRemoval {
     bool DeleteFile = false;  // false for the user's own file (a linked document's)
     UnixSeconds RetryAt = 0;
+    WatchedFileState Decided;  // the file as it was when its fate was decided
 };
 
 // How long after a failed removal of its row a settled file's row is tried
@@ -91,7 +92,9 @@ public:
     // Settles the entry at `index` once its fate is decided (stored or
     // discarded): its rows go first, then the file when `deleteFile`, then the
     // entry. When the rows cannot go, the file and the entry stay and the entry
-    // waits as a PendingRemoval, so that no row ever names a deleted file.
+    // waits as a PendingRemoval, so that no row ever names a deleted file. A
+    // file saved again while it waits is not deleted: the entry is watched
+    // again, changed since the decision.
     // Answers whether the entry is gone.
     [[nodiscard]] bool SettleFile(std::size_t index, bool deleteFile);
     [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(WatchedFiles.size()); }

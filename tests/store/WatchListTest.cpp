@@ -990,6 +990,49 @@ TEST(PollWatchList, ACopyWhoseRowCannotBeRemovedStaysUntilALaterPollRemovesIt)
     }
 }
 
+// The editor still has the copy open after the answer, and the user saves it
+// again while its row waits to be removed. That save is new work: it is not
+// deleted with the copy, but asked about and stored.
+TEST(PollWatchList, ACopySavedAgainWhileItsRowWaitsIsAskedAboutAndNotDeleted)
+{
+    for (const Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        WatchCabinet wc;
+        SecondConnection other(Shared().DBName);
+        TWatchList list;
+        const std::int32_t id = wc.AddKept();
+        const std::string copy = wc.Open(list, id);
+        Edit(copy, "second content");
+
+        {
+            // Taken once the check-in is complete, or once No is answered.
+            HoldAtStep hold("check-in: date changed", [&] { other.HoldWrite(); });
+            if (answer == Answer::No)
+                wc.Ui().ObserveCalls([&](const std::string& line) {
+                    if (line.rfind("AskYesNoIgnore(", 0) == 0)
+                        other.HoldWrite();
+                });
+            wc.Ui().AnswerQuestion(answer);
+            EXPECT_TRUE(PollWatchList(list, {}));
+            wc.Ui().ObserveCalls({});
+        }
+        other.Release();
+        EXPECT_EQ(Content(id), answer == Answer::Yes ? "second content" : "first content");
+
+        Edit(copy, "saved again afterwards");
+        wc.Later();
+        wc.Ui().AnswerQuestion(Answer::Yes);
+        EXPECT_TRUE(PollWatchList(list, {}));
+        EXPECT_TRUE(PollWatchList(list, {}));
+        EXPECT_EQ(Content(id), "saved again afterwards");
+        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
+        EXPECT_TRUE(WatchRows().empty());
+        EXPECT_FALSE(PathExists(copy));
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+    }
+}
+
 // Another program takes the database for itself while the review's decisions
 // are applied, just after the first copy was stored. That copy keeps its file
 // as long as its row names it. The walk stops at the next row, about which
