@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
+#include "store/NewIds.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +67,7 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     {
         StatementLog log(cab.Cabinet().Conn());
         ASSERT_EQ(AddDocument(3, "Report", path, 0, true, false, true, false), 1);
-        EXPECT_EQ(log.All().front(),
-                  "select max(coalesce((select max(id) from document), 0), "
-                  "coalesce((select max(file_id) from watchlist), 0), "
-                  "coalesce((select max(doc_id) from document_history), 0))+1");
+        EXPECT_EQ(log.All().front(), kNextDocumentIdSQL);
         changes = log.Changes();
     }
     ASSERT_FALSE(changes.empty());
@@ -89,8 +87,8 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
         ASSERT_GE(all.size(), 5u);
         EXPECT_EQ(all[0], "select name, description, type, encrypted, compressed, history, date_changed, category, "
                           "link from document where id = 1");
-        EXPECT_EQ(all[1], "select coalesce(max(version_id),0)+1 from document_history where doc_id=1");
-        EXPECT_EQ(all[2], "select coalesce(max(id),0)+1 from document_history");
+        EXPECT_EQ(all[1], NextVersionNumberSQL(1));
+        EXPECT_EQ(all[2], kNextHistoryIdSQL);
         changes = log.Changes();
     }
     // The version row once its file is written, the date once the new body is in place.
