@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <memory>
+
 using namespace borvik;
 using namespace borvik::test;
 
@@ -55,6 +58,12 @@ private:
     sqlite3* db_;
     std::vector<std::string> statements_;
 };
+
+std::string RealPathOf(const std::string& path)
+{
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+    return resolved ? resolved.get() : "";
+}
 
 }  // namespace
 
@@ -122,16 +131,26 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     }
 
     (void)DeleteFileIfExists(copy);
-    // A working copy of the removed document, of a type with a quote in it.
-    const std::string stale = GetBorvikTempDir() + "BORVIK-1-20240305143000.it's";
-    WriteBytes(stale, ToBytes("x"));
+    // A working copy of a removed document of a type with a quote in it, as it was made.
+    const std::string quoted = cab.Outside("Bob's notes.it's");
+    WriteBytes(quoted, ToBytes("notes"));
+    ASSERT_EQ(AddDocument(3, "Notes", quoted, 0, false, false, false, false), 1);
+    const std::string stale = GetTempFile(1, 0);
+    ASSERT_EQ(stale, GetBorvikTempDir() + "BORVIK-1-20240305143000.it's");
+    EXPECT_TRUE(RemoveDocument(1, 0));
+    const std::string real = RealPathOf(stale);
     {
         StatementLog log(cab.Cabinet().Conn());
         CleanupTempFiles();
         EXPECT_EQ(log.All(), (std::vector<std::string> {"select coalesce(type, '') from document where id=1 union all "
                                                         "select coalesce(type, '') from document_history where id=1",
+                                                        "select file_state from working_copy where file_name='" +
+                                                            SafeString(real) + "'",
                                                         "select original_name from document",
-                                                        "select file_name from watchlist"}));
+                                                        "select file_name from watchlist",
+                                                        "select file_name, file_state from working_copy",
+                                                        "delete from working_copy where file_name='" +
+                                                            SafeString(real) + "'"}));
     }
     EXPECT_FALSE(PathExists(stale));
 }
