@@ -9,24 +9,12 @@
 #include "store/WorkingCopyRecords.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <unordered_set>
 
 namespace borvik {
 
 namespace {
-
-// The real path of a file (links, ".", ".." and doubled slashes resolved);
-// nothing when it cannot be resolved.
-std::optional<std::string> RealPath(const std::string& path)
-{
-    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
-    if (!resolved)
-        return std::nullopt;
-    return std::string(resolved.get());
-}
 
 // Which rows have the id of a working copy's name, the document's and the
 // history version's (whose ids it shares).

@@ -1,29 +1,17 @@
 #include "store/WorkingCopyRecords.h"
 
 #include "platform/FileState.h"
+#include "platform/FileUtils.h"
 #include "store/Database.h"
 #include "store/SharedState.h"
 
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <utility>
 #include <vector>
 
 namespace borvik {
 
 namespace {
-
-// The real path, so that the record and the clean-up agree however the
-// cabinet's path is written; nothing when the file cannot be resolved.
-std::optional<std::string> RealPath(const std::string& path)
-{
-    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
-    if (!resolved)
-        return std::nullopt;
-    return std::string(resolved.get());
-}
 
 // The plain file's identity, size and times as text; nothing for anything else.
 std::optional<std::string> StateText(const std::string& path)
@@ -43,6 +31,8 @@ std::string Quoted(const std::string& text)
 
 }  // namespace
 
+// Records and looks go by the real path, so that they agree however the
+// cabinet's path is written.
 void RecordWorkingCopy(const std::string& Path)
 {
     const std::optional<std::string> real = RealPath(Path);

@@ -13,9 +13,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
-#include <memory>
-
 using namespace borvik;
 using namespace borvik::test;
 
@@ -58,12 +55,6 @@ private:
     sqlite3* db_;
     std::vector<std::string> statements_;
 };
-
-std::string RealPathOf(const std::string& path)
-{
-    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
-    return resolved ? resolved.get() : "";
-}
 
 }  // namespace
 
@@ -138,7 +129,7 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     const std::string stale = GetTempFile(1, 0);
     ASSERT_EQ(stale, GetBorvikTempDir() + "BORVIK-1-20240305143000.it's");
     EXPECT_TRUE(RemoveDocument(1, 0));
-    const std::string real = RealPathOf(stale);
+    const std::string real = RealPath(stale).value_or("");
     {
         StatementLog log(cab.Cabinet().Conn());
         CleanupTempFiles();
