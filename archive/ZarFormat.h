@@ -35,6 +35,12 @@ constexpr std::size_t MAX_OUT_BUF_SIZE = 1024;
 // One entry's compressed bytes are counted in a 32-bit signed integer.
 constexpr std::int64_t ZAR_MAX_COMPRESSED_SIZE = 0x7FFFFFFF;
 
+// The most bytes the reader unpacks from one entry, 4 GiB - 1: no container
+// of the cabinet holds more, since its sizes are 32-bit counts, so an entry
+// that inflates past it (a few MB of crafted zeros under a true digest) is
+// refused once that much is out, before it can fill the disk.
+constexpr std::uint64_t ZAR_MAX_ENTRY_BYTES = 0xFFFFFFFFull;
+
 // The reader's numbered errors.
 constexpr std::int32_t ERR_CORRUPT_TOC = 1;
 constexpr std::int32_t ERR_CORRUPT_FILE = 2;

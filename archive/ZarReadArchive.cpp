@@ -174,7 +174,7 @@ void TZarReadArchive::ExtractFileToStream(std::int32_t index, Stream& destinatio
     // Inflating outruns the digest in places: chunks enough that it never waits.
     zar_detail::StreamingMd5 digest(packed.Size() >= zar_detail::kBackgroundDigestFrom, kEntryDigestChunk,
                                     kEntryDigestChunks);
-    zar_detail::InflateLoop(packed, destination, onStep, &digest);
+    zar_detail::InflateLoop(packed, destination, onStep, &digest, ZAR_MAX_ENTRY_BYTES);
     const Md5Digest found = digest.Final();
     if (found != entry.MD5Sum)
         DoError(ERR_CHECKSUM_FAILED, "Saved=" + DigestToHex(entry.MD5Sum) + " Found=" + DigestToHex(found));

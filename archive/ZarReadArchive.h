@@ -33,7 +33,9 @@ public:
     // A copy of the entry, with its absolute Position; raises ListIndexError.
     [[nodiscard]] TTOCEntry GetTocEntry(std::int32_t index) const;
 
-    // Empties the destination, then unpacks the entry into it and checks its digest.
+    // Empties the destination, then unpacks the entry into it and checks its
+    // digest. An entry whose content passes ZAR_MAX_ENTRY_BYTES is refused
+    // with StreamError once that many bytes are in the destination.
     void ExtractFileToStream(std::int32_t index, Stream& destination);
 
     [[nodiscard]] Stream& InStream() const { return *FStream; }

@@ -270,7 +270,8 @@ private:
 
 }  // namespace
 
-std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest)
+std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest,
+                         std::uint64_t most)
 {
     InflateState state;
     z_stream& z = state.z;
@@ -291,13 +292,30 @@ std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, 
         sink = std::make_unique<DigestSink>(output, *digest, true);
     }
 
+    // Once `most` bytes are out, one more byte from inflate is one too many:
+    // it is asked into a byte of its own, never into the output. Answers
+    // inflate's return value when nothing more came.
+    auto beyondTheMost = [&](int flush) {
+        std::uint8_t probe = 0;
+        z.next_out = &probe;
+        z.avail_out = 1;
+        const int rc = inflate(&z, flush);
+        if (z.avail_out == 0)
+            throw StreamError("entry content passes " + std::to_string(most) + " bytes");
+        return rc;
+    };
+
     // Hands inflate what it has of the input; answers its last return value.
     auto inflateAll = [&](int flush) {
         int rc = Z_OK;
         do {
+            const std::uint64_t left = most - static_cast<std::uint64_t>(written);
+            if (left == 0)
+                return beyondTheMost(flush);
             std::size_t capacity = 0;
             std::uint8_t* room = sink->Room(capacity);
-            capacity = std::min<std::size_t>(capacity, std::numeric_limits<uInt>::max());
+            capacity = std::min<std::size_t>({capacity, std::numeric_limits<uInt>::max(),
+                                              static_cast<std::size_t>(std::min<std::uint64_t>(left, SIZE_MAX))});
             z.next_out = room;
             z.avail_out = static_cast<uInt>(capacity);
             rc = inflate(&z, flush);

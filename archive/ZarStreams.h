@@ -41,8 +41,10 @@ DeflateResult DeflateLoop(Stream& input, Stream& output, const StepProc& onStep,
 // The inflate loop shared by ExtractStream and the reader; `digest`, when
 // given, receives every byte written to the output, and without a progress
 // handler writes the output itself: its Final must follow before the output
-// is complete.
-std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest = nullptr);
+// is complete. Raises StreamError, with no more than `most` bytes written,
+// when the input inflates to more than `most`.
+std::int64_t InflateLoop(Stream& input, Stream& output, const StepProc& onStep, StreamingMd5* digest = nullptr,
+                         std::uint64_t most = UINT64_MAX);
 
 }  // namespace zar_detail
 

@@ -8,6 +8,7 @@
 #include "store/Database.h"
 #include "store/DialogEntries.h"
 #include "store/DialogStatements.h"
+#include "store/NewIds.h"
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"
 
@@ -222,7 +223,7 @@ bool TDocumentForm::SaveDocument()
     mFolderDescription->setPlainText(Q(TrimEntry(mFolderDescription->toPlainText().toStdString())));
     // Nothing is reserved: every press asks again.
     if (New)
-        ID = GetIntegerField(*DBConn, kNextDocumentIdSQL);
+        ID = NextDocumentId(*DBConn);
     if (Text(*eDocumentName).empty()) {
         ShowError("Please Enter Document Name", "Document name must not be empty!");
         return false;

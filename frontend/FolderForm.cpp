@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/DialogEntries.h"
 #include "store/DialogStatements.h"
+#include "store/NewIds.h"
 #include "store/Messages.h"
 #include "store/SharedState.h"
 #include "store/UserInterface.h"
@@ -111,7 +112,7 @@ void TFolderForm::BitBtn1Click()
 
     // Nothing is reserved: every press asks again.
     if (New)
-        ID = GetIntegerField(*DBConn, kNextFolderIdSQL);
+        ID = NextFolderId(*DBConn);
     const FolderRecord values = Values();
     if (values.FName.empty()) {
         ShowError("Please Enter Folder Name", "Folder name must not be empty!");

@@ -16,21 +16,22 @@ struct DeletionOutcome {
     };
     Result result = Result::Failed;
     // Where the file lies when it was kept: the path itself, or, when it could
-    // not go back there (another file took the path meanwhile), the name
-    // beside it that it was moved to.
+    // not go back there (another file took the path meanwhile, or the file
+    // system can neither rename without replacing nor give a file a second
+    // name), the private name beside it that it was moved to.
     std::string keptAs;
 };
 
 // Deletes `path` only while the file under it (links followed) is still
 // exactly `expected`: the same file with the same size and times. It is first
-// moved aside within its directory, so that a file saved under the name
-// meanwhile is never the one deleted and a program that opens the name then
-// gets a new file; the moved file is deleted only when it is still the
-// expected one, and otherwise goes back under its name without replacing
-// anything there. On a file system that can neither rename without
-// replacing nor give a file a second name, it is deleted straight after the
-// look instead. `checked` runs between the first look at the file and the
-// move.
+// moved with a plain rename into a fresh directory of its own beside it, which
+// every file system can do and which replaces nothing: a file saved under the
+// name meanwhile is never the one deleted, and a program that opens the name
+// then gets a new file. The moved file is deleted only when it is still the
+// expected one; otherwise, or when it cannot be deleted, it goes back under
+// its name without replacing anything there, and where that cannot be done
+// it stays under its private name, which `keptAs` tells. `checked` runs
+// between the first look at the file and the move.
 [[nodiscard]] DeletionOutcome DeleteIfUnchanged(const std::string& path, const FileState& expected,
                                                 const std::function<void()>& checked = {});
 

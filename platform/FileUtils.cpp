@@ -210,4 +210,12 @@ std::string AbsolutePath(const std::string& path)
     return WithTrailingSlash(base) + path;
 }
 
+std::optional<std::string> RealPath(const std::string& path)
+{
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
 }  // namespace borvik

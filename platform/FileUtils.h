@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,5 +70,8 @@ std::string FileNameOf(const std::string& path);
 std::string ExtensionOf(const std::string& path);
 // The path made absolute against the working directory (no link resolution).
 std::string AbsolutePath(const std::string& path);
+// The file's real path (links, ".", ".." and doubled slashes resolved);
+// nothing when it cannot be resolved.
+std::optional<std::string> RealPath(const std::string& path);
 
 }  // namespace borvik

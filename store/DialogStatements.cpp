@@ -18,11 +18,6 @@ std::string Number(std::int32_t value)
 
 }  // namespace
 
-const char* const kNextFolderIdSQL = "select coalesce(max(id), 0)+1 from folder";
-const char* const kNextDocumentIdSQL =
-    "select max(coalesce((select max(id) from document), 0), coalesce((select max(file_id) from watchlist), 0), "
-    "coalesce((select max(doc_id) from document_history), 0))+1";
-
 std::string SameFolderNameCountSQL(std::int32_t ParentID, const std::string& Name, std::int32_t ID)
 {
     return "select count(*) from folder where parent_id=" + Number(ParentID) + " and name='" + SafeString(Name) +

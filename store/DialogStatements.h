@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/FolderTree.h"
+#include "store/NewIds.h"
 
 #include <cstdint>
 #include <string>
@@ -11,14 +12,7 @@
 
 namespace borvik {
 
-// The id a new folder would get: the largest one plus one.
-extern const char* const kNextFolderIdSQL;  // "select coalesce(max(id), 0)+1 from folder"
-// The id a new document gets, whether added by the dialog or by AddDocument:
-// one more than the largest document id, the largest id a WATCHLIST row names
-// and the largest document id a DOCUMENT_HISTORY row names, so that neither a
-// working copy left over from a removed document nor a version row left by a
-// removal cut short ever finds a new document under its old id.
-extern const char* const kNextDocumentIdSQL;
+// The ids of new folders and documents: NewIds.h.
 
 // How many other folders under ParentID carry exactly this name (the folder ID itself left out).
 [[nodiscard]] std::string SameFolderNameCountSQL(std::int32_t ParentID, const std::string& Name, std::int32_t ID);

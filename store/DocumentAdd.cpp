@@ -3,7 +3,7 @@
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
 #include "store/Database.h"
-#include "store/DialogStatements.h"
+#include "store/NewIds.h"
 #include "store/DocumentFiles.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
@@ -168,7 +168,7 @@ std::int32_t AddDocument(std::int32_t Folder, const std::string& DocName, const 
                          FileState* StoredSource)
 {
     SqliteConnection& conn = Shared().Connection;
-    const std::int32_t Id = GetIntegerField(conn, kNextDocumentIdSQL);
+    const std::int32_t Id = NextDocumentId(conn);
     try {
         const std::string now = Now14();
         const std::string sql =

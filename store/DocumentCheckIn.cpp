@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/Messages.h"
+#include "store/NewIds.h"
 #include "store/SharedState.h"
 #include "store/StepHook.h"
 
@@ -73,9 +74,8 @@ RecordedVersion RecordVersion(TKXSQLQuery& query, std::int32_t FolderID, std::in
                               const std::string& previousChange)
 {
     const std::string id = std::to_string(DocID);
-    const std::int32_t Version =
-        GetIntegerField(Conn(), "select coalesce(max(version_id),0)+1 from document_history where doc_id=" + id);
-    const std::int32_t HistId = GetIntegerField(Conn(), "select coalesce(max(id),0)+1 from document_history");
+    const std::int32_t Version = NextVersionNumber(Conn(), DocID);
+    const std::int32_t HistId = NextHistoryId(Conn());
 
     query.Close();
     query.Open();

@@ -13,6 +13,7 @@
 #include "store/TransformSteps.h"
 #include "store/TransformStreams.h"
 #include "store/UserInterface.h"
+#include "store/WorkingCopyRecords.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -196,6 +197,7 @@ std::string GetTempFile(std::int32_t DocID, std::int32_t Level)
     const std::string documentName =
         compressed ? GetStringField(Conn(), "select name from " + table + " where id=" + id) : std::string();
     WritePlainContent(source, name, SafeWriteTarget::Private, compressed, encrypted, documentName);
+    RecordWorkingCopy(name);
     return name;
 }
 

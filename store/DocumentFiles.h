@@ -30,7 +30,8 @@ namespace borvik {
 
 // Makes a working copy in the watch directory and answers its full path.
 // Level 0: DocID is a document id. Otherwise DocID is a DOCUMENT_HISTORY id.
-// Errors reach the caller, and then no copy is made: a compressed body that
+// The copy is recorded as made (RecordWorkingCopy), so that the clean-up knows
+// it for the program's own once its document is gone. Errors reach the caller, and then no copy is made: a compressed body that
 // begins as a container but cannot be read back raises DamagedContainerError
 // (PlainContent.h); one that is no container is copied as it is.
 [[nodiscard]] std::string GetTempFile(std::int32_t DocID, std::int32_t Level);

@@ -64,9 +64,10 @@ void RemoveFileFromWatchListTable(std::int32_t File_ID);
 // temporary directory, after the temporaries of writes cut off before this
 // run began (RemoveInterruptedTemporaries). Only the program's own copies go:
 // names of exactly a working copy's form whose type is that of the document
-// or version with their id (a type as adding gives one, when no row has the
-// id any longer), and never a file that a WATCHLIST row or a document's path
-// names, paths compared as real paths. Database errors reach the caller.
+// or version with their id, or, when no row has the id any longer, files that
+// are exactly a copy as the program made it (WorkingCopyRecords.h); never a
+// file that a WATCHLIST row or a document's path names, paths compared as
+// real paths. Database errors reach the caller.
 void CleanupTempFiles();
 
 // Hands the file to the desktop's default application; reports nothing.

@@ -26,7 +26,8 @@ bool DeleteStoredSource(const std::string& FileName, const FileState& Stored)
                        "\" was not deleted: it changed after it was stored, so the cabinet holds it as it was "
                        "before that change.";
     if (outcome.keptAs != FileName)
-        text += " It is kept as \"" + outcome.keptAs + "\", as a newer file has taken its name since.";
+        text += " It is kept as \"" + outcome.keptAs +
+                "\", since it could not go back under its name without the risk of replacing a newer file there.";
     ShowError("Source file kept", text);
     return false;
 }

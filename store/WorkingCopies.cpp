@@ -6,10 +6,9 @@
 #include "store/InterruptedTemporaries.h"
 #include "store/SharedState.h"
 #include "store/UserInterface.h"
+#include "store/WorkingCopyRecords.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -17,23 +16,14 @@ namespace borvik {
 
 namespace {
 
-// The real path of a file (links, ".", ".." and doubled slashes resolved);
-// nothing when it cannot be resolved.
-std::optional<std::string> RealPath(const std::string& path)
-{
-    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
-    if (!resolved)
-        return std::nullopt;
-    return std::string(resolved.get());
-}
+// Which rows have the id of a working copy's name, the document's and the
+// history version's (whose ids it shares).
+enum class RowsOfTheId { None, OfItsType, OfAnotherType };
 
 // Whether the rest of a working copy's name is the type of the row it was
-// made from: the document's, or the history version's (whose ids it shares).
-// A file an editor saved beside the copy in another format, or as a backup,
-// stays. When no row has the id any longer (the document or version was
-// removed), the rest must be a type as adding gives one: empty, or a dot and
-// no other dot.
-bool TypeOfItsRow(const WorkingCopyNameParts& parts)
+// made from. A file an editor saved beside the copy in another format, or as
+// a backup, stays.
+RowsOfTheId RowsOf(const WorkingCopyNameParts& parts)
 {
     const std::string id = std::to_string(parts.ID);
     TKXSQLQuery query(Shared().Connection,
@@ -42,11 +32,30 @@ bool TypeOfItsRow(const WorkingCopyNameParts& parts)
                       "");
     query.Open();
     if (query.RecordCount() == 0)
-        return parts.Type.empty() || (parts.Type[0] == '.' && parts.Type.find('.', 1) == std::string::npos);
+        return RowsOfTheId::None;
     for (; !query.Eof(); query.Next())
         if (query.Field(0).AsString() == parts.Type)
-            return true;
-    return false;
+            return RowsOfTheId::OfItsType;
+    return RowsOfTheId::OfAnotherType;
+}
+
+// Whether a file of a working copy's name is the program's own copy: one of
+// the type of the document or version with its id, or, when no row has the
+// id any longer (the document or version was removed), exactly a copy as the
+// program made it. Nothing else shows a name of that form, which a user's
+// save in another format beside a removed document's copy has as well, to be
+// the program's.
+bool ProgramsOwnCopy(const WorkingCopyNameParts& parts, const std::string& path)
+{
+    switch (RowsOf(parts)) {
+    case RowsOfTheId::OfItsType:
+        return true;
+    case RowsOfTheId::OfAnotherType:
+        return false;
+    case RowsOfTheId::None:
+        break;
+    }
+    return IsWorkingCopyAsMade(path);
 }
 
 // The files that rows name, as written and as real paths: every document's
@@ -82,19 +91,20 @@ private:
 };
 
 // Deletes the program's own working copies in one directory that no row
-// names: files named exactly as a working copy is, with the type of the
-// document or version of their id. A file a WATCHLIST row names waits for
-// the review at the next start; one a document names (a linked document's
-// file) is the user's.
+// names (ProgramsOwnCopy). A file a WATCHLIST row names waits for the review
+// at the next start; one a document names (a linked document's file) is the
+// user's.
 void DeleteStaleCopies(const std::string& directory, NamedFiles& named)
 {
     const std::string base = WithTrailingSlash(directory);
     const std::string mask = std::string(TempFilePrefix) + "*";
     for (const std::string& name : ListFilesByMask(base, mask)) {
         const std::optional<WorkingCopyNameParts> parts = ParseWorkingCopyName(name);
-        if (!parts || !TypeOfItsRow(*parts))
+        if (!parts)
             continue;
         const std::string path = base + name;
+        if (!ProgramsOwnCopy(*parts, path))
+            continue;
         const std::optional<std::string> real = RealPath(path);
         if (real && !named.Names(path) && !named.Names(*real))
             (void)DeleteFileIfExists(path);
@@ -114,6 +124,7 @@ void CleanupTempFiles()
     NamedFiles named;
     DeleteStaleCopies(GetBorvikTempDir(), named);
     DeleteStaleCopies(SystemTempDir(), named);
+    ForgetCopiesNoLongerAsMade();
 }
 
 void OpenExternalFile(const std::string& FileName)

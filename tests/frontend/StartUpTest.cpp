@@ -510,6 +510,9 @@ private slots:
                 db.ExecuteDirect(statement);
             db.ExecuteDirect("insert into watchlist (file_id, file_name, orig_ts, open_ts, link) values (5, '" +
                              watch + "BORVIK-5-20240101120000.txt', '20240101120000', '20240101120000', 0)");
+            // The stale copies are of documents still there, so their names show them to be the program's.
+            db.ExecuteDirect("insert into document (id, folder_id, name, type) values (6, 1, 'Six', '.txt'), "
+                             "(7, 1, 'Seven', '.txt')");
         }
         WriteTextFile(watch + "BORVIK-5-20240101120000.txt", "still watched");
         WriteTextFile(watch + "BORVIK-6-20240101120000.txt", "stale");

@@ -13,6 +13,9 @@ prepare=$(realpath "$2")
 settings="$XDG_CONFIG_HOME/Borvik/config.ini"
 cabinet="$work/data/default/"
 "$prepare" "$settings" "$work/data" || fail "cannot prepare the cabinet"
+# A document whose stale working copy the start after the kill deletes.
+sqlite3 "$work/data/default.db" "insert into document (id, folder_id, name, type) values (9, 1, 'Nine', '.txt')" ||
+    fail "cannot add the stale copy's document"
 # The second program's settings: a configuration home of its own, naming the same cabinet.
 other_settings="$work/config2"
 mkdir -p "$other_settings/Borvik" && cp -p "$settings" "$other_settings/Borvik/" || fail "cannot copy the settings"
@@ -23,8 +26,8 @@ first=$pid
 wait_main_window "$first" "the first program"
 first_window=$(windows_of "$first" '^Borvik$' | head -n1)
 
-# What a start-up's clean-up would delete: a stale working copy and a storing
-# temporary left by a cut-off run.
+# What a start-up's clean-up would delete: a stale working copy of a document
+# still in the cabinet and a storing temporary left by a cut-off run.
 echo "stale" >"$cabinet/watchdir/BORVIK-9-20240101120000.txt"
 echo "left" >"$work/tmp/borvik_enctmp_1.tmp"
 touch -d "2024-01-01 12:00" "$work/tmp/borvik_enctmp_1.tmp"

@@ -1,5 +1,6 @@
 #include "store/DocumentExport.h"
 
+#include "archive/zarchive.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "cipher/storedforms.h"
@@ -353,4 +354,109 @@ TEST(DocumentExport, ATargetOnAFullFileSystemStaysAsItWas)
               "Unable to write to file \"" + target + "\"");
     EXPECT_EQ(ReadBytes(target), before);
     EXPECT_EQ(Beside(target), std::vector<std::string> {"letter.txt"});
+}
+
+namespace {
+
+// What the archive reader hands on, counted and dropped.
+class CountingStream : public Stream {
+public:
+    std::size_t Read(void*, std::size_t) override { throw StreamError("Stream read error"); }
+    std::size_t Write(const void*, std::size_t count) override
+    {
+        written_ += count;
+        return count;
+    }
+    std::uint64_t Position() const override { return written_; }
+    void Seek(std::uint64_t position) override
+    {
+        if (position != written_)
+            throw StreamError("Stream seek error");
+    }
+    std::uint64_t Size() const override { return written_; }
+    void SetSize(std::uint64_t size) override
+    {
+        if (size != written_)
+            throw StreamError("Stream size error");
+    }
+
+private:
+    std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
+// A body of a few MB, packed by the program's own writer from a sparse file,
+// whose one entry inflates to 4 GiB + 16 MiB of zeros under its true digest.
+// The cabinet never stores a document of 4 GiB or more, so the entry is
+// refused as damaged by opening, restoring and saving as, with the usual
+// message, by the time 4 GiB - 1 bytes are out: the reader hands on no byte
+// more, and the partial output is removed. Writes past 4 GiB - 1 bytes fail here,
+// as on a disk that is full by then, so a write past it would show as a
+// write error instead, and could not fill the disk.
+TEST(DocumentExport, AnEntryThatInflatesPastFourGibibytesIsRefusedAsDamaged)
+{
+    constexpr std::uint64_t kMostContent = 0xFFFFFFFFull;  // 4 GiB - 1
+    DocumentCabinet cab;
+    cab.Exec("insert into document (id, folder_id, name, type, encrypted, compressed) values "
+             "(4, 1, 'Tax return', '.txt', 0, 1)");
+    ASSERT_TRUE(ForceDirectories(cab.InFolder(1, "")));
+    const std::string body = cab.InFolder(1, "4");
+    {
+        const std::string zeros = cab.Outside("zeros");
+        ASSERT_TRUE(ForceDirectories(cab.Outside("")));
+        {
+            FileStream sparse(zeros, FileStream::Mode::Create);
+            sparse.SetSize((std::uint64_t {4} << 30) + (std::uint64_t {16} << 20));
+        }
+        FileStream out(body, FileStream::Mode::Create);
+        TZarWriteArchive writer;
+        writer.SetStream(&out);
+        writer.InputFiles().Add(zeros);
+        ASSERT_TRUE(writer.CreateArchive());
+        ASSERT_TRUE(DeleteFileIfExists(zeros));
+    }
+    const Bytes crafted = ReadBytes(body);
+    ASSERT_LT(crafted.size(), 8u << 20);
+
+    const std::string existing = cab.Outside("existing.txt");
+    const Bytes before = ToBytes("the user's own file");
+    WriteBytes(existing, before);
+    const std::string free = cab.Outside("free.txt");
+
+    const std::string refusal = "The stored copy of document \"Tax return\" is damaged and cannot be read (";
+    std::string restore, saveAs, open, reader;
+    std::uint64_t handedOn = 0;
+    {
+        FileSizeLimit limit(kMostContent);
+        restore = ErrorOf([&] { WriteStoredFileOut(body, existing, true, false, "Tax return"); });
+        saveAs = ErrorOf([&] { WriteStoredFileOut(body, free, true, false, "Tax return"); });
+        open = ErrorOf([&] { (void)GetTempFile(4, 0); });
+        reader = ErrorOf([&] {
+            FileStream container(body, FileStream::Mode::OpenRead);
+            TZarReadArchive archive(container);
+            CountingStream counted;
+            try {
+                archive.ExtractFileToStream(0, counted);
+            } catch (...) {
+                handedOn = counted.Size();
+                throw;
+            }
+            handedOn = counted.Size();
+        });
+    }
+    for (const auto& [what, error] : {std::pair {"restore", restore}, std::pair {"save as", saveAs},
+                                      std::pair {"open", open}}) {
+        const std::string ending = "). Nothing was written.";
+        EXPECT_EQ(error.rfind(refusal, 0), 0u) << what << ": " << error;
+        EXPECT_EQ(error.size() > ending.size() ? error.substr(error.size() - ending.size()) : error, ending) << what;
+    }
+    EXPECT_NE(reader, "");
+    EXPECT_GT(handedOn, 0u);
+    EXPECT_LE(handedOn, kMostContent);
+    EXPECT_EQ(ReadBytes(existing), before);
+    EXPECT_FALSE(PathExists(free));
+    EXPECT_EQ(Beside(existing), std::vector<std::string> {"existing.txt"});
+    EXPECT_TRUE(WatchDirectoryEntries().empty());
+    EXPECT_EQ(ReadBytes(body), crafted);
 }

@@ -621,6 +621,9 @@ TEST(CleanupTempFiles, KeepsCopiesAWatchListRowNamesAndDeletesTheRest)
     ASSERT_TRUE(ForceDirectories(watch + "BORVIK-dir"));
     cab.Exec("insert into watchlist (file_id, file_name) values (1, '" + SafeString(kept) + "'), (3, '" +
              SafeString(keptInTemp) + "')");
+    // The stale copies' document and version are there, so their names show them to be the program's.
+    cab.Exec("insert into document (id, folder_id, name, type) values (1, 1, 'One', '.txt'), (2, 1, 'Two', '.txt')");
+    cab.Exec("insert into document_history (id, doc_id, version_id, type) values (40, 1, 1, '.txt')");
 
     CleanupTempFiles();
     EXPECT_TRUE(PathExists(kept));
@@ -697,6 +700,7 @@ TEST(CleanupTempFiles, ADatabaseErrorReachesTheCaller)
 {
     DocumentCabinet cab;
     WriteBytes(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt", ToBytes("x"));
+    cab.Exec("insert into document (id, folder_id, name, type) values (1, 1, 'One', '.txt')");
     cab.Exec("drop table watchlist");
     EXPECT_THROW(CleanupTempFiles(), std::exception);
     EXPECT_TRUE(PathExists(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt"));

@@ -5,11 +5,13 @@
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
+#include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <unistd.h>
 
 using namespace borvik;
@@ -42,9 +44,9 @@ TEST(StaleCopies, OnlyTheProgramsOwnWorkingCopiesAreDeleted)
         {"BORVIK-2-20240305143000.txt", true},
         {"BORVIK-40-20240305143000.pdf", true},  // a version's copy
         {"BORVIK-5-20240305143000", true},
-        // A removed document's or version's: no row has the id, and the rest is a type as adding gives one.
-        {"BORVIK-9-20240305143000.txt", true},
-        {"BORVIK-9-20240305143000", true},
+        // No row has the id, and the program never made these (AfterARemoval... below).
+        {"BORVIK-9-20240305143000.txt", false},
+        {"BORVIK-9-20240305143000", false},
         {"borvik-notes.txt", false},
         {"BORVIK-notes.txt", false},
         {"borvik-2-20240305143000.txt", false},
@@ -136,5 +138,108 @@ TEST(StaleCopies, AFileThatARowNamesIsNeverDeletedHoweverItsPathIsWritten)
         EXPECT_EQ(ReadBytes(c.file), ToBytes(c.what)) << c.what;
     }
     EXPECT_FALSE(PathExists(stale));
+    EXPECT_TRUE(cab.Ui().Log().empty());
+}
+
+namespace {
+
+// Stores `content` as a new document of type `type` in folder 1 and answers its id.
+std::int32_t AddStored(DocumentCabinet& cab, const std::string& type, const std::string& content)
+{
+    const std::string source = cab.Outside("source" + type);
+    WriteBytes(source, ToBytes(content));
+    return AddDocument(1, "Report", source, 0, false, false, true, false);
+}
+
+// The working copy's name with its type swapped for `type`, as an office
+// program names a save in another format beside it.
+std::string InAnotherFormat(const std::string& copy, const std::string& type)
+{
+    return copy.substr(0, copy.find_last_of('.')) + type;
+}
+
+}  // namespace
+
+// Once a document or version is removed, a file of a working copy's name is
+// the program's own only when it is exactly a copy the program made: such a
+// copy, left as it was made, goes. The user's saves beside it in another
+// format, a copy the user changed or saved over, and a name the program never
+// made all stay, however much they look like its copies.
+TEST(StaleCopies, AfterARemovalOnlyCopiesExactlyAsTheProgramMadeThemGo)
+{
+    DocumentCabinet cab;
+    const std::int32_t doc = AddStored(cab, ".docx", "the report");
+    ASSERT_EQ(doc, 1);
+    const std::string body = cab.Outside("edited.docx");
+    WriteBytes(body, ToBytes("the report, second draft"));
+    ASSERT_TRUE(UpdateDocument(1, doc, body));  // version 1, history row 1
+    ASSERT_EQ(Number(cab, "select count(*) from document_history where id=1"), 1);
+
+    const std::string untouched = GetTempFile(doc, 0);
+    const std::string editedInPlace = GetTempFile(doc, 0);
+    const std::string savedOver = GetTempFile(doc, 0);
+    const std::string versionCopy = GetTempFile(1, 1);
+    const std::string watched = GetTempFile(doc, 0);
+    ASSERT_EQ(std::set<std::string>({untouched, editedInPlace, savedOver, versionCopy, watched}).size(), 5u);
+    cab.Exec("insert into watchlist (file_id, file_name) values (1, '" + SafeString(watched) + "')");
+
+    const std::string otherFormat = InAnotherFormat(watched, ".odt");
+    WriteBytes(otherFormat, ToBytes("the user's save in another format"));
+    WriteBytes(editedInPlace, ToBytes("edits saved in place"));
+    WriteBytes(savedOver + ".tmp", ToBytes("edits saved by renaming a new file over it"));
+    ASSERT_TRUE(RenameFile(savedOver + ".tmp", savedOver));
+    const std::string neverMade = GetBorvikTempDir() + "BORVIK-9-20240305143000.txt";
+    WriteBytes(neverMade, ToBytes("a file the program never made"));
+
+    ASSERT_TRUE(RemoveDocument(doc, 0));
+    ASSERT_EQ(Number(cab, "select count(*) from document_history"), 0);
+    CleanupTempFiles();
+
+    struct Case {
+        const char* what;
+        std::string path;
+        bool gone;
+    } cases[] = {
+        {"the program's copy, as made", untouched, true},
+        {"the version's copy, as made", versionCopy, true},
+        {"a watched copy", watched, false},
+        {"a save in another format beside the watched copy", otherFormat, false},
+        {"a copy edited in place", editedInPlace, false},
+        {"a copy saved over by rename", savedOver, false},
+        {"a name the program never made", neverMade, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!PathExists(c.path), c.gone) << c.what << ": " << c.path;
+    EXPECT_EQ(PathExists(otherFormat) ? ReadBytes(otherFormat) : ToBytes("(gone)"),
+              ToBytes("the user's save in another format"));
+}
+
+// A cabinet from before copies were recorded gets the table at its next start
+// and works on: its copies of removed documents, which nothing shows to be
+// the program's own, stay; a copy of a document still there goes as before,
+// and copies made from then on are recorded.
+TEST(StaleCopies, ACabinetFromBeforeTheRecordsKeepsWorking)
+{
+    DocumentCabinet cab;
+    ASSERT_EQ(AddStored(cab, ".txt", "kept"), 1);
+    ASSERT_EQ(AddStored(cab, ".txt", "removed"), 2);
+    cab.Exec("drop table working_copy");
+    const std::string ofKept = GetBorvikTempDir() + "BORVIK-1-20240101120000.txt";
+    const std::string ofRemoved = GetBorvikTempDir() + "BORVIK-2-20240101120000.txt";
+    WriteBytes(ofKept, ToBytes("kept"));
+    WriteBytes(ofRemoved, ToBytes("removed"));
+    ASSERT_TRUE(RemoveDocument(2, 0));
+
+    ASSERT_TRUE(CheckDataTables(cab.Cabinet().Conn(), false));
+    CleanupTempFiles();
+    EXPECT_FALSE(PathExists(ofKept));
+    EXPECT_TRUE(PathExists(ofRemoved));
+    EXPECT_EQ(Number(cab, "select count(*) from document"), 1);
+
+    const std::string copy = GetTempFile(1, 0);
+    ASSERT_TRUE(RemoveDocument(1, 0));
+    CleanupTempFiles();
+    EXPECT_FALSE(PathExists(copy));
+    EXPECT_TRUE(PathExists(ofRemoved));
     EXPECT_TRUE(cab.Ui().Log().empty());
 }

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
+#include "store/NewIds.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +67,7 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     {
         StatementLog log(cab.Cabinet().Conn());
         ASSERT_EQ(AddDocument(3, "Report", path, 0, true, false, true, false), 1);
-        EXPECT_EQ(log.All().front(),
-                  "select max(coalesce((select max(id) from document), 0), "
-                  "coalesce((select max(file_id) from watchlist), 0), "
-                  "coalesce((select max(doc_id) from document_history), 0))+1");
+        EXPECT_EQ(log.All().front(), kNextDocumentIdSQL);
         changes = log.Changes();
     }
     ASSERT_FALSE(changes.empty());
@@ -89,8 +87,8 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
         ASSERT_GE(all.size(), 5u);
         EXPECT_EQ(all[0], "select name, description, type, encrypted, compressed, history, date_changed, category, "
                           "link from document where id = 1");
-        EXPECT_EQ(all[1], "select coalesce(max(version_id),0)+1 from document_history where doc_id=1");
-        EXPECT_EQ(all[2], "select coalesce(max(id),0)+1 from document_history");
+        EXPECT_EQ(all[1], NextVersionNumberSQL(1));
+        EXPECT_EQ(all[2], kNextHistoryIdSQL);
         changes = log.Changes();
     }
     // The version row once its file is written, the date once the new body is in place.
@@ -124,16 +122,26 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     }
 
     (void)DeleteFileIfExists(copy);
-    // A working copy of the removed document, of a type with a quote in it.
-    const std::string stale = GetBorvikTempDir() + "BORVIK-1-20240305143000.it's";
-    WriteBytes(stale, ToBytes("x"));
+    // A working copy of a removed document of a type with a quote in it, as it was made.
+    const std::string quoted = cab.Outside("Bob's notes.it's");
+    WriteBytes(quoted, ToBytes("notes"));
+    ASSERT_EQ(AddDocument(3, "Notes", quoted, 0, false, false, false, false), 1);
+    const std::string stale = GetTempFile(1, 0);
+    ASSERT_EQ(stale, GetBorvikTempDir() + "BORVIK-1-20240305143000.it's");
+    EXPECT_TRUE(RemoveDocument(1, 0));
+    const std::string real = RealPath(stale).value_or("");
     {
         StatementLog log(cab.Cabinet().Conn());
         CleanupTempFiles();
         EXPECT_EQ(log.All(), (std::vector<std::string> {"select coalesce(type, '') from document where id=1 union all "
                                                         "select coalesce(type, '') from document_history where id=1",
+                                                        "select file_state from working_copy where file_name='" +
+                                                            SafeString(real) + "'",
                                                         "select original_name from document",
-                                                        "select file_name from watchlist"}));
+                                                        "select file_name from watchlist",
+                                                        "select file_name, file_state from working_copy",
+                                                        "delete from working_copy where file_name='" +
+                                                            SafeString(real) + "'"}));
     }
     EXPECT_FALSE(PathExists(stale));
 }
