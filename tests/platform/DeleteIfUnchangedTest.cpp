@@ -1,6 +1,7 @@
 #include "platform/DeleteIfUnchanged.h"
 
 #include "platform/FileUtils.h"
+#include "tests/platform/DeletionResultName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,13 @@
 #include <unistd.h>
 
 using namespace borvik;
+using borvik::test::Name;
 using borvik::test::ReadTextFile;
 using borvik::test::WriteTextFile;
 
 namespace {
 
 using Result = DeletionOutcome::Result;
-
-const char* Name(Result result)
-{
-    switch (result) {
-    case Result::Deleted: return "deleted";
-    case Result::Changed: return "kept, changed";
-    case Result::Failed: return "failed";
-    }
-    return "?";
-}
 
 // What someone else does to the file: after its state was taken (`before`),
 // or between the first look at it and its move aside (`meanwhile`).

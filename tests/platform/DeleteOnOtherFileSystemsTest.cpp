@@ -9,6 +9,7 @@
 #include "platform/DeleteIfUnchanged.h"
 
 #include "platform/FileUtils.h"
+#include "tests/platform/DeletionResultName.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ extern "C" int unlink(const char* path) noexcept
 }
 
 using namespace borvik;
+using borvik::test::Name;
 using borvik::test::ReadTextFile;
 using borvik::test::WriteTextFile;
 
@@ -116,16 +118,6 @@ namespace {
 using Result = DeletionOutcome::Result;
 
 using Files = std::set<std::pair<std::string, std::string>>;
-
-const char* Name(Result result)
-{
-    switch (result) {
-    case Result::Deleted: return "deleted";
-    case Result::Changed: return "kept, changed";
-    case Result::Failed: return "failed";
-    }
-    return "?";
-}
 
 const std::string kStored = "the letter as it was stored";
 const std::string kSaved = "the letter with the edits the editor saved";

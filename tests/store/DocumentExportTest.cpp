@@ -12,6 +12,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/PeakMemoryInChild.h"
 #include "tests/support/ScopedUmask.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,6 @@ std::string StoreBody(DocumentCabinet& cab, int id, const Bytes& plain, const Fl
 std::vector<std::string> WatchDirectoryEntries()
 {
     return ListFilesByMask(GetBorvikTempDir(), "*");
-}
-
-// The error text of the call, or "" when it did not raise.
-template <typename Call>
-std::string ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 }  // namespace

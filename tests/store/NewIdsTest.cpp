@@ -9,6 +9,7 @@
 #include "store/DialogStatements.h"
 #include "store/DocumentOperations.h"
 #include "tests/store/StoreTestSupport.h"
+#include "tests/support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,6 @@ using namespace borvik;
 using namespace borvik::test;
 
 namespace {
-
-// The error text of the call, or "" when it did not raise.
-template <typename Call>
-std::string ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Adds a document through AddDocument; answers its id (-1 when refused).
 std::int32_t AddLetter(DocumentCabinet& cab)

@@ -947,90 +947,59 @@ TEST(WatchList, RowsOfAnEarlierBuildKeepWorking)
 // the row of a copy it has stored (Yes) or discarded (No). The copy stays as
 // long as its row names it; it is neither asked about again nor tried again at
 // once (every try waits for the other program); a poll a minute later removes
-// the row, then the copy.
+// the row, then the copy. When the editor, which still has the copy open,
+// saves it again meanwhile, that save is new work: it is not deleted with the
+// copy, but asked about and stored.
 TEST(PollWatchList, ACopyWhoseRowCannotBeRemovedStaysUntilALaterPollRemovesIt)
 {
-    for (const Answer answer : {Answer::Yes, Answer::No}) {
-        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
-        WatchCabinet wc;
-        SecondConnection other(Shared().DBName);
-        TWatchList list;
-        const std::int32_t id = wc.AddKept();
-        const std::string copy = wc.Open(list, id);
-        Edit(copy, "second content");
-
-        // Taken once the check-in is complete, or once No is answered.
-        HoldAtStep hold("check-in: date changed", [&] { other.HoldWrite(); });
-        if (answer == Answer::No)
-            wc.Ui().ObserveCalls([&](const std::string& line) {
-                if (line.rfind("AskYesNoIgnore(", 0) == 0)
-                    other.HoldWrite();
-            });
-        wc.Ui().AnswerQuestion(answer);
-        EXPECT_TRUE(PollWatchList(list, {}));
-        wc.Ui().ObserveCalls({});
-        EXPECT_EQ(Content(id), answer == Answer::Yes ? "second content" : "first content");
-        EXPECT_EQ(ReadBytes(copy), ToBytes("second content"));
-        EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
-        ASSERT_EQ(list.Count(), 1);
-        EXPECT_FALSE(list.NextChanged(0).has_value());
-        EXPECT_TRUE(PollWatchList(list, {}));
-
-        other.Release();
-        wc.Later();
-        EXPECT_TRUE(list.NextChanged(0).has_value());
-        EXPECT_TRUE(PollWatchList(list, {}));
-        EXPECT_TRUE(WatchRows().empty());
-        EXPECT_FALSE(PathExists(copy));
-        EXPECT_EQ(list.Count(), 0);
-        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 1u);
-        EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
-        EXPECT_EQ(Number("select count(*) from document_history"), answer == Answer::Yes ? 1 : 0);
-        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
-    }
-}
-
-// The editor still has the copy open after the answer, and the user saves it
-// again while its row waits to be removed. That save is new work: it is not
-// deleted with the copy, but asked about and stored.
-TEST(PollWatchList, ACopySavedAgainWhileItsRowWaitsIsAskedAboutAndNotDeleted)
-{
-    for (const Answer answer : {Answer::Yes, Answer::No}) {
-        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
-        WatchCabinet wc;
-        SecondConnection other(Shared().DBName);
-        TWatchList list;
-        const std::int32_t id = wc.AddKept();
-        const std::string copy = wc.Open(list, id);
-        Edit(copy, "second content");
-
-        {
-            // Taken once the check-in is complete, or once No is answered.
-            HoldAtStep hold("check-in: date changed", [&] { other.HoldWrite(); });
-            if (answer == Answer::No)
-                wc.Ui().ObserveCalls([&](const std::string& line) {
-                    if (line.rfind("AskYesNoIgnore(", 0) == 0)
-                        other.HoldWrite();
-                });
-            wc.Ui().AnswerQuestion(answer);
+    for (const Answer answer : {Answer::Yes, Answer::No})
+        for (const bool savedAgain : {false, true}) {
+            SCOPED_TRACE(std::string(answer == Answer::Yes ? "Yes" : "No") + (savedAgain ? ", saved again" : ""));
+            WatchCabinet wc;
+            SecondConnection other(Shared().DBName);
+            TWatchList list;
+            const std::int32_t id = wc.AddKept();
+            const std::string copy = wc.Open(list, id);
+            Edit(copy, "second content");
+            {
+                // Taken once the check-in is complete, or once No is answered.
+                HoldAtStep hold("check-in: date changed", [&] { other.HoldWrite(); });
+                if (answer == Answer::No)
+                    wc.Ui().ObserveCalls([&](const std::string& line) {
+                        if (line.rfind("AskYesNoIgnore(", 0) == 0)
+                            other.HoldWrite();
+                    });
+                wc.Ui().AnswerQuestion(answer);
+                EXPECT_TRUE(PollWatchList(list, {}));
+                wc.Ui().ObserveCalls({});
+            }
+            EXPECT_EQ(Content(id), answer == Answer::Yes ? "second content" : "first content");
+            EXPECT_EQ(ReadBytes(copy), ToBytes("second content"));
+            EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
+            ASSERT_EQ(list.Count(), 1);
+            EXPECT_FALSE(list.NextChanged(0).has_value());
             EXPECT_TRUE(PollWatchList(list, {}));
-            wc.Ui().ObserveCalls({});
-        }
-        other.Release();
-        EXPECT_EQ(Content(id), answer == Answer::Yes ? "second content" : "first content");
 
-        Edit(copy, "saved again afterwards");
-        wc.Later();
-        wc.Ui().AnswerQuestion(Answer::Yes);
-        EXPECT_TRUE(PollWatchList(list, {}));
-        EXPECT_TRUE(PollWatchList(list, {}));
-        EXPECT_EQ(Content(id), "saved again afterwards");
-        EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
-        EXPECT_TRUE(WatchRows().empty());
-        EXPECT_FALSE(PathExists(copy));
-        EXPECT_EQ(list.Count(), 0);
-        EXPECT_TRUE(wc.Ui().ScriptUsedUp());
-    }
+            other.Release();
+            if (savedAgain) {
+                Edit(copy, "saved again afterwards");
+                wc.Ui().AnswerQuestion(Answer::Yes);
+            }
+            wc.Later();
+            EXPECT_TRUE(list.NextChanged(0).has_value());
+            EXPECT_TRUE(PollWatchList(list, {}));
+            if (savedAgain) {
+                EXPECT_TRUE(PollWatchList(list, {}));
+                EXPECT_EQ(Content(id), "saved again afterwards");
+            }
+            EXPECT_TRUE(WatchRows().empty());
+            EXPECT_FALSE(PathExists(copy));
+            EXPECT_EQ(list.Count(), 0);
+            EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), savedAgain ? 2u : 1u);
+            EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
+            EXPECT_EQ(Number("select count(*) from document_history"), (answer == Answer::Yes) + savedAgain);
+            EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+        }
 }
 
 // Another program takes the database for itself while the review's decisions
