@@ -226,6 +226,19 @@ private:
     const RecordingWindows& windows_;
 };
 
+// Adds a small note and then a large file to the current folder through Add
+// Multiple Files; `give` runs once, after the large file's compressing has
+// begun, and `again` as long as it lasts. Answers whether `give` came while
+// the file was compressed.
+bool AddTwoFilesGivingInput(TMainForm& form, const std::string& small, const std::string& large, QWidget& progress,
+                            std::function<void()> give, std::function<void()> again = [] {})
+{
+    InputWhileCompressing whileStoring(progress, 2, std::move(give), std::move(again));
+    WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
+    form.FormDropFiles({small, large});
+    return whileStoring.GivenWhileCompressing;
+}
+
 // The current folder and the selected documents, as the user sees them.
 struct Selection {
     std::int32_t folder = -1;
@@ -295,26 +308,21 @@ private slots:
         std::atomic<bool> redrawAsked {false};
         RedrawsOf redraws(*ui->ProgressForm(), redrawAsked);
         WindowsComingUp comingUp;
-        {
-            InputWhileCompressing whileStoring(*ui->ProgressForm(), 2, [&] {
-                if (giving("double click on a row"))
-                    input.DoubleClick(list, onM);
-                if (giving("right click on a row"))
-                    input.RightClick(list, onO);
-                if (giving("click on another folder"))
-                    input.Click(tree, otherFolder);
-                if (giving("close the window"))
-                    input.Close(main);
-                input.Flush();
-            }, [&] {
-                redrawAsked = true;
-                input.Redraw(progress);
-                input.Flush();
-            });
-            WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
-            form.FormDropFiles({small, large});
-            QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
-        }
+        QVERIFY2(AddTwoFilesGivingInput(form, small, large, *ui->ProgressForm(), [&] {
+            if (giving("double click on a row"))
+                input.DoubleClick(list, onM);
+            if (giving("right click on a row"))
+                input.RightClick(list, onO);
+            if (giving("click on another folder"))
+                input.Click(tree, otherFolder);
+            if (giving("close the window"))
+                input.Close(main);
+            input.Flush();
+        }, [&] {
+            redrawAsked = true;
+            input.Redraw(progress);
+            input.Flush();
+        }), "the input was not given while the file was compressed");
         // The list is reloaded, with nothing selected, in the same folder.
         const Selection afterStore = SelectionOf(form);
         QCOMPARE(afterStore.folder, 1);
@@ -400,15 +408,10 @@ private slots:
         const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
         const QPoint onM = form.vtFiles->visualRect(cab.Row(m)).center();
         WindowsComingUp comingUp;
-        {
-            InputWhileCompressing whileStoring(*ui->ProgressForm(), 2, [&] {
-                input.Click(list, onM);
-                input.Flush();
-            });
-            WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
-            form.FormDropFiles({small, large});
-            QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
-        }
+        QVERIFY2(AddTwoFilesGivingInput(form, small, large, *ui->ProgressForm(), [&] {
+            input.Click(list, onM);
+            input.Flush();
+        }), "the input was not given while the file was compressed");
         QVERIFY(SelectionOf(form).documents.empty());
         const TVTFileItem* there = form.FileModel->ItemOf(form.vtFiles->indexAt(onM));
         QVERIFY(there);
@@ -447,15 +450,10 @@ private slots:
         const WindowSystemInput::Target target = input.In(progress);
         ProgressWindowWatch watch(progress, *ui);
         WindowsComingUp comingUp;
-        {
-            InputWhileCompressing whileStoring(progress, 2, [&] {
-                input.Close(target);
-                input.Flush();
-            });
-            WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
-            form.FormDropFiles({small, large});
-            QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
-        }
+        QVERIFY2(AddTwoFilesGivingInput(form, small, large, progress, [&] {
+            input.Close(target);
+            input.Flush();
+        }), "the input was not given while the file was compressed");
         QVERIFY2(watch.CloseRequests > 0, "the close request did not arrive");
         QCOMPARE(watch.HiddenByOthers, 0);
         QCOMPARE(input.TransientFor(target), static_cast<unsigned long>(form.winId()));
