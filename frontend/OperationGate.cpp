@@ -40,6 +40,10 @@ struct GateState {
     bool lastPressDropped = false;
     // Buttons whose press was dropped and whose release has not come yet.
     Qt::MouseButtons pressesDropped;
+    // The control that took the last press whose release has not come yet,
+    // and the button pressed.
+    QPointer<QWidget> pressHolder;
+    Qt::MouseButton pressHolderButton = Qt::NoButton;
     // The kind of an event of the fence's own that is on its way to a control
     // (and to its parents, should it not take it): it passes.
     QEvent::Type forwarding = QEvent::None;
@@ -115,6 +119,23 @@ void ComeUp(QObject* receiver, const QMouseEvent& dropped)
     Forward(receiver, release);
 }
 
+// A dialog that comes up while a control is held down blocks the control's
+// window, and the window system then hands the release to nobody: the
+// control comes up now, as if the pointer had left it and been let go, so
+// that a scroll-bar arrow does not go on repeating behind the dialog.
+void ComeUpWhenBlocked(const QObject* window)
+{
+    GateState& state = State();
+    QWidget* control = state.pressHolder;
+    if (!control || control->window() != window)
+        return;
+    state.pressHolder = nullptr;
+    const QPointF away(-10000, -10000);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, away, control->mapToGlobal(away), state.pressHolderButton,
+                        Qt::NoButton, Qt::NoModifier);
+    Forward(control, release);
+}
+
 // The key release of a button held down with the keyboard: the button comes
 // up, not clicked.
 void KeyUp(QObject* receiver)
@@ -152,8 +173,14 @@ void NoteTaken(QObject* receiver, const QEvent* event)
     GateState& state = State();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         state.lastPressDropped = false;
-    else if (event->type() == QEvent::MouseButtonRelease)
+    if (event->type() == QEvent::MouseButtonPress) {
+        // Handed on to the parents while a control does not take it: the last one holds it.
+        state.pressHolder = static_cast<QWidget*>(receiver);
+        state.pressHolderButton = static_cast<const QMouseEvent*>(event)->button();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         state.pressesDropped &= ~static_cast<const QMouseEvent*>(event)->button();
+        state.pressHolder = nullptr;
+    }
 }
 
 // Whether input for `receiver` may be handled while `scope` is innermost: only
@@ -214,6 +241,8 @@ protected:
         GateState& state = State();
         if (state.forwarding != QEvent::None && event->type() == state.forwarding)
             return false;
+        if (event->type() == QEvent::WindowBlocked && receiver->isWidgetType())
+            ComeUpWhenBlocked(receiver);
         if (event->type() == QEvent::MouseButtonDblClick && receiver->isWidgetType() && state.lastPressDropped) {
             SinglePress(receiver, *static_cast<QMouseEvent*>(event));
             return true;
@@ -251,6 +280,7 @@ private:
             if (!(state.pressesDropped & release->button()))
                 ComeUp(receiver, *release);
             state.pressesDropped &= ~release->button();
+            state.pressHolder = nullptr;
             break;
         }
         case QEvent::KeyRelease:

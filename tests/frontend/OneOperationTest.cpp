@@ -26,6 +26,7 @@
 #include "tests/frontend/MenuDriving.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -293,6 +294,9 @@ private slots:
         QTest::addColumn<QString>("held");
         QTest::newRow("button held down with Space") << "button";
         QTest::newRow("scroll-bar arrow held down with the mouse") << "arrow";
+        // Every store starts from a dialog; the window system hands a release
+        // aimed at a window that a dialog blocks to nobody.
+        QTest::newRow("scroll-bar arrow held down as a dialog comes up") << "arrow, dialog";
     }
 
     // A control held down before the operation, let go during it: it comes
@@ -328,11 +332,18 @@ private slots:
             QueueMouse(*bar, DownArrow(*bar), QEvent::MouseButtonPress);
             QApplication::processEvents();
             QCOMPARE(bar->value(), bar->singleStep());
+            QDialog dialog;
+            if (held == "arrow, dialog") {
+                dialog.setWindowModality(Qt::ApplicationModal);
+                dialog.show();
+                QApplication::processEvents();
+            }
             {
                 OperationScope operation;
                 QueueMouse(*bar, DownArrow(*bar), QEvent::MouseButtonRelease);
                 QApplication::processEvents();
             }
+            dialog.hide();
             const int afterOperation = bar->value();
             QTest::qWait(1000);  // long past the wait before an arrow held down repeats
             QCOMPARE(bar->value(), afterOperation);
