@@ -106,9 +106,13 @@ void ToggleAllRows(std::vector<TWatchedRow>& rows, std::int32_t Mode)
 
 namespace {
 
-// An undecided file goes back on the watch list as it was recorded; its row stays.
+// An undecided file goes back on the watch list as it was recorded; its row
+// stays. One whose document is gone is not watched: the review has just said
+// why its changes cannot go back, and it offers the file again at the next start.
 void WatchAgain(const TWatchedRow& row, TWatchList& list)
 {
+    if (row.DocumentGone)
+        return;
     list.WatchFile(row.FileID, row.FileName);
     TWatchedFile& entry = list.WatchedFiles.back();
     entry.FOriginalTimestamp = row.OriginalTimestamp;

@@ -769,15 +769,13 @@ TEST(PollWatchList, ACopyOfARemovedDocumentIsNotAskedAboutAndGoesIntoNoDocument)
     EXPECT_EQ(next.Count(), 0);
     newDocumentUntouched();
 
-    // Left undecided, as the review starts it, Apply goes through: it is
-    // watched again, and the next poll tells the user again.
+    // Left undecided, as the review starts it, Apply goes through. The review
+    // has said why: no poll says it again, and the row waits for the next review.
     rows[0].Save = false;
     EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
-    ASSERT_EQ(next.Count(), 1);
-    wc.Ui().ClearLog();
-    EXPECT_TRUE(PollWatchList(next, {}));
-    EXPECT_EQ(wc.Ui().Calls("ShowError").size(), 1u);
     EXPECT_EQ(next.Count(), 0);
+    EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(old, copy)});
+    EXPECT_EQ(ReadBytes(copy), ToBytes("edits of the old document"));
 
     // Discarding it is still possible.
     rows[0].Discard = true;
