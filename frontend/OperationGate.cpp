@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDragLeaveEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -44,6 +45,8 @@ struct GateState {
     // and the button pressed.
     QPointer<QWidget> pressHolder;
     Qt::MouseButton pressHolderButton = Qt::NoButton;
+    // Since the last key a control took.
+    QElapsedTimer sinceLastKey;
     // The kind of an event of the fence's own that is on its way to a control
     // (and to its parents, should it not take it): it passes.
     QEvent::Type forwarding = QEvent::None;
@@ -52,6 +55,10 @@ struct GateState {
 // Often enough that the windows repaint and the desktop sees the program
 // answer; seldom enough that the work hardly notices.
 constexpr std::chrono::milliseconds kPulseInterval {100};
+
+// How long the user has not typed before typing counts as paused: longer
+// than the gaps between a typist's keys and words.
+constexpr qint64 kTypingPauseMs = 1000;
 
 GateState& State()
 {
@@ -173,6 +180,8 @@ void NoteTaken(QObject* receiver, const QEvent* event)
     GateState& state = State();
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         state.lastPressDropped = false;
+    if (event->type() == QEvent::KeyPress)
+        state.sinceLastKey.start();
     if (event->type() == QEvent::MouseButtonPress) {
         // Handed on to the parents while a control does not take it: the last one holds it.
         state.pressHolder = static_cast<QWidget*>(receiver);
@@ -395,7 +404,11 @@ bool OperationRunning()
 
 bool InputUnderWay()
 {
-    return qApp && (QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton);
+    if (!qApp)
+        return false;
+    const QElapsedTimer& sinceLastKey = State().sinceLastKey;
+    const bool typing = sinceLastKey.isValid() && sinceLastKey.elapsed() < kTypingPauseMs;
+    return typing || QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
 void WhenNoOperation(QObject* context, std::function<void()> work)

@@ -46,9 +46,11 @@ public:
 [[nodiscard]] bool OperationRunning();
 
 // Whether the user is in the middle of something that an operation begun now
-// would cut into: a menu or other popup is open, or a mouse button is held
-// down (a drag, a scroll-bar arrow, a press on a control). Work that needs not
-// start at once, such as the poll's question, waits for a later moment.
+// would cut into: a menu or other popup is open, a mouse button is held down
+// (a drag, a scroll-bar arrow, a press on a control), or the user is typing
+// (a key came less than a second ago; the next one would answer a question
+// meant for the text box). Work that needs not start at once, such as the
+// poll's question, waits for a later moment.
 [[nodiscard]] bool InputUnderWay();
 
 // Runs `work` at once when no operation is under way; otherwise once the last

@@ -4,6 +4,7 @@
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeModel.h"
 #include "frontend/FolderTreeView.h"
+#include "frontend/OperationGate.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/Database.h"
@@ -41,6 +42,13 @@ QStringList ListedNames(TMainForm& form)
     for (const DocumentListEntry& entry : form.FileModel->Rows())
         names << S(entry.Document.DocumentName);
     return names;
+}
+
+void Tick(TMainForm& form)
+{
+    if (!QTest::qWaitFor([] { return !InputUnderWay(); }, 5000))
+        throw std::runtime_error("the user seems to type on and on");
+    form.Timer1Timer();
 }
 
 CabinetWindow::CabinetWindow() : location_(env_.Dir().Path() + "data/")

@@ -24,6 +24,11 @@ std::string Text(const std::string& sql);
 // The names of the list's documents in display order, versions left out.
 QStringList ListedNames(TMainForm& form);
 
+// One tick of the poll's timer, given once the user is not typing: the poll's
+// question waits out typing, and the keys a test gave read as typing for a
+// second after.
+void Tick(TMainForm& form);
+
 // The real program on a real cabinet in a temporary home: a configured data
 // location whose database holds the seed folders, started through the whole
 // start-up and shown (offscreen). Restart closes the window (its shut-down

@@ -187,6 +187,57 @@ private slots:
         QCOMPARE(form.WatchList->Count(), 1);
     }
 
+    // The user saves an edit into the working copy and goes on typing into
+    // the search box. The question waits until the typing pauses: keys meant
+    // for the box never answer it (an "n" would have thrown the edit away),
+    // and every one arrives in the box. Then it is asked, and the edit stored.
+    void TheQuestionWaitsWhileTheUserTypes()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = cab.AddFile(1, "notes", "first content");
+        RealWindows ui;
+        form.CheckOutFile(id, 0);
+        const std::string copy = form.WatchList->WatchedFiles.back().FFileName;
+        form.actFindDocumentExecute();
+        QLineEdit& box = *SearchForm->Edit1;
+        box.setFocus();
+        QTRY_VERIFY(SearchForm->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), &box);
+
+        WindowSystemInput input;
+        AnswerTheQuestion answering(input, true);
+        Ticks ticks(*form.Timer1);
+        WriteTextFile(copy, "edited, then typing on");
+        SetFileModificationTime(copy, kEdited);
+        const QString typed = "no yes ignore no no no yes";
+        const WindowSystemInput::Target target = input.In(box);
+        std::atomic<bool> done {false};
+        std::atomic<bool> askedWhileTyping {false};
+        {
+            Joined typist(std::thread([&] {
+                // Word by word, at a typist's pace, for some seconds.
+                for (int round = 0; round < 4; ++round)
+                    for (const QChar letter : typed) {
+                        input.Key(target, letter == ' ' ? Qt::Key_Space
+                                                        : static_cast<Qt::Key>(Qt::Key_A + (letter.unicode() - 'a')));
+                        input.Flush();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(letter == ' ' ? 250 : 40));
+                    }
+                askedWhileTyping = answering.Asked();
+                done = true;
+            }));
+            QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
+        }
+        QVERIFY2(ticks.Count() > 0, "the poll did not tick while the user typed");
+        QVERIFY2(!askedWhileTyping, "the question was asked while the user typed");
+        QTRY_COMPARE_WITH_TIMEOUT(box.text(), typed.repeated(4), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(answering.Closed(), 60000);
+        QVERIFY(answering.TookTheAnswer());
+        QCOMPARE(S(ReadBack(id)), QString("edited, then typing on"));
+        QCOMPARE(form.WatchList->Count(), 0);
+    }
+
     void TheQuestionTakesItsAnswerWhateverMenuWasOpen_data()
     {
         QTest::addColumn<bool>("menuBar");

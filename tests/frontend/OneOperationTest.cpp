@@ -428,7 +428,7 @@ private slots:
         QueueClick(button);
         QueueKey(window, QEvent::KeyPress, Qt::Key_K, "k");
         QueueKey(window, QEvent::KeyRelease, Qt::Key_K, "k");
-        form.Timer1Timer();
+        form.Timer1Timer();  // with the input still waiting
         QApplication::processEvents();
         QCOMPARE(clicks, 1);
         QCOMPARE(box->text(), QString("k"));
@@ -555,7 +555,7 @@ private slots:
         SetStepHookForTesting([&](const std::string&) { timerDuringCheckIn.push_back(form.Timer1->isActive()); });
         cab.Env().Ui().AnswerQuestion(Answer::Yes);
         WhileStoring(cab, [&form] { QueueClick(form.btnWatchList); });
-        form.Timer1Timer();
+        Tick(form);
         cab.Env().Ui().ObserveCalls({});
         SetStepHookForTesting({});
         QTest::qWait(20);

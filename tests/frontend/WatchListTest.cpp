@@ -161,13 +161,13 @@ private slots:
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
         QVERIFY(S(copy).startsWith(S(cab.FilesDir() + "watchdir/BORVIK-" + std::to_string(id) + "-")));
 
-        form.Timer1Timer();  // unchanged: nothing is asked
+        Tick(form);  // unchanged: nothing is asked
         QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
         QVERIFY(form.Timer1->isActive());
 
         Edit(copy, "second content");
         cab.Env().Ui().AnswerQuestion(Answer::Yes);
-        form.Timer1Timer();
+        Tick(form);
         QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {1});
         QCOMPARE(S(cab.Env().Ui().Calls("AskYesNoIgnore")[0]),
                  QString("AskYesNoIgnore(File Changed!|The file \"Contract\" (in folder \"Documents\") has been changed "
@@ -199,14 +199,14 @@ private slots:
 
         cab.Env().Ui().AnswerQuestion(Answer::No);
         cab.Env().Ui().AnswerQuestion(Answer::Ignore);
-        form.Timer1Timer();
+        Tick(form);
         QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {2});
         QVERIFY(!PathExists(discardedCopy));
         QCOMPARE(S(Content(discarded)), QString("first content"));
         QCOMPARE(Number("select count(*) from document_history"), 0);
         QCOMPARE(WatchRows(), QStringList {Row(ignored, ignoredCopy)});
         QCOMPARE(form.WatchList->Count(), 0);
-        form.Timer1Timer();  // set aside: not asked again in this run
+        Tick(form);  // set aside: not asked again in this run
         QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {2});
 
         // The next start shows it for review before the window appears; Cancel keeps everything.
@@ -305,11 +305,11 @@ private slots:
         QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
 
         // The undecided copy is polled again; its change is asked about at the next tick.
-        next.Timer1Timer();
+        Tick(next);
         QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
         Edit(undecided, "changed after the review");
         cab.Env().Ui().AnswerQuestion(Answer::Yes);
-        next.Timer1Timer();
+        Tick(next);
         QCOMPARE(S(Content(other)), QString("changed after the review"));
         QVERIFY(WatchRows().isEmpty());
     }
@@ -364,7 +364,7 @@ private slots:
         cab.Env().Ui().AnswerQuestion(Answer::Yes);
         {
             FileSizeLimit full(64 * 1024);  // the disk fills up while storing
-            form.Timer1Timer();
+            Tick(form);
         }
         const std::vector<std::string> errors = cab.Env().Ui().Calls("ShowError");
         QVERIFY(!errors.empty());
@@ -437,7 +437,7 @@ private slots:
         const QString stored = Stored(added);
 
         ui.ClearLog();
-        form.Timer1Timer();
+        Tick(form);
         QVERIFY(ui.Calls("AskYesNoIgnore").empty());  // nothing to ask: Yes could not store it, No would delete it
         const std::vector<std::string> errors = ui.Calls("ShowError");
         QCOMPARE(errors.size(), std::size_t {1});
@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(form.WatchList->Count(), 0);
         QVERIFY(form.Timer1->isActive());  // the other files are still polled
         QCOMPARE(Stored(added), stored);
-        form.Timer1Timer();  // set aside: not told again in this run
+        Tick(form);  // set aside: not told again in this run
         QCOMPARE(ui.Calls("ShowError").size(), std::size_t {1});
 
         // Every start offers it under its file name and keeps it, saying why:
@@ -508,7 +508,7 @@ private slots:
 
             Edit(polled, "saved through the poll");
             cab.Env().Ui().AnswerQuestion(Answer::Yes);
-            form.Timer1Timer();
+            Tick(form);
             QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore"),
                      std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"Contract\" (in folder "
                                                "\"Documents\") has been changed from outside. Do you want to update "
@@ -574,7 +574,7 @@ private slots:
         QCOMPARE(WatchRows(), QStringList {Row(untouched, untouchedCopy)});
         TMainForm& next = cab.Form();
         QCOMPARE(next.WatchList->Count(), 1);
-        next.Timer1Timer();
+        Tick(next);
         QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
     }
 
@@ -615,7 +615,7 @@ private slots:
         QCOMPARE(S(ReadTextFile(stored)), QString("stored by the review"));
 
         ui.AnswerQuestion(Answer::Yes);
-        form.Timer1Timer();
+        Tick(form);
         QCOMPARE(ui.Calls("AskYesNoIgnore"),
                  std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"Second\" (in folder "
                                            "\"Documents\") has been changed from outside. Do you want to update "
@@ -624,7 +624,7 @@ private slots:
         QVERIFY(PathExists(stored));
 
         clock.Set(1709649000 + 24 * 3600);
-        form.Timer1Timer();
+        Tick(form);
         QVERIFY(!PathExists(stored));
         QVERIFY(WatchRows().isEmpty());
         QCOMPARE(form.WatchList->Count(), 0);
@@ -725,7 +725,7 @@ private slots:
         QVERIFY(S(copy).endsWith(".borvik-new-draft"));
         Edit(copy, "unsaved edits");
         cab.Env().Ui().AnswerQuestion(Answer::Ignore);
-        form.Timer1Timer();
+        Tick(form);
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
 
         const std::string leftover = cab.FilesDir() + "watchdir/.borvik-new-a1B2c3";
@@ -780,7 +780,7 @@ private slots:
         const std::int32_t id = AddKept(cab, "Versioned");
         Edit(OpenWatched(form, id), "second");
         cab.Env().Ui().AnswerQuestion(Answer::Yes);
-        form.Timer1Timer();
+        Tick(form);
         const std::int32_t version = Number("select id from document_history where doc_id=" + std::to_string(id));
         QVERIFY(version > 0);
         cab.Env().Ui().ClearLog();
@@ -823,7 +823,7 @@ private slots:
         QCOMPARE(Number("select link from watchlist"), 1);
         Edit(present, "my own edits");
         cab.Env().Ui().AnswerQuestion(Answer::No);
-        form.Timer1Timer();
+        Tick(form);
         QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {1});
         QCOMPARE(S(ReadTextFile(present)), QString("my own edits"));
         QVERIFY(WatchRows().isEmpty());
@@ -834,7 +834,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         form.Timer1->stop();
-        form.Timer1Timer();
+        Tick(form);
         QVERIFY(!form.Timer1->isActive());
         // An empty table shows no review, and the timer is on afterwards.
         form.CheckWatchedFiles();
