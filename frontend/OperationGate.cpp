@@ -110,20 +110,27 @@ void Forward(QObject* receiver, QEvent& event)
     QCoreApplication::sendEvent(receiver, &event);
 }
 
+// A control let go of without acting on it: it gets the release where no
+// control acts on one, far outside itself. A button is no longer drawn
+// pressed, a scroll-bar arrow or a spin box stops repeating, a list ends its
+// selecting.
+void ReleaseAway(QWidget& control, Qt::MouseButton button, Qt::MouseButtons stillDown,
+                 Qt::KeyboardModifiers modifiers, const QPointingDevice* device, quint64 timestamp)
+{
+    const QPointF away(-10000, -10000);
+    QMouseEvent release(QEvent::MouseButtonRelease, away, away, control.mapToGlobal(away), button, stillDown,
+                        modifiers, device);
+    release.setTimestamp(timestamp);
+    Forward(&control, release);
+}
+
 // A control held down before the operation whose release is dropped must
-// still come up, without acting on it: it gets the release where no control
-// acts on one, far outside itself. A button is no longer drawn pressed, a
-// scroll-bar arrow or a spin box stops repeating, a list ends its selecting.
+// still come up, without acting on it.
 void ComeUp(QObject* receiver, const QMouseEvent& dropped)
 {
-    auto* control = qobject_cast<QWidget*>(receiver);
-    if (!control)
-        return;
-    const QPointF away(-10000, -10000);
-    QMouseEvent release(QEvent::MouseButtonRelease, away, away, control->mapToGlobal(away), dropped.button(),
-                        dropped.buttons(), dropped.modifiers(), dropped.pointingDevice());
-    release.setTimestamp(dropped.timestamp());
-    Forward(receiver, release);
+    if (auto* control = qobject_cast<QWidget*>(receiver))
+        ReleaseAway(*control, dropped.button(), dropped.buttons(), dropped.modifiers(), dropped.pointingDevice(),
+                    dropped.timestamp());
 }
 
 // A dialog that comes up while a control is held down blocks the control's
@@ -137,10 +144,8 @@ void ComeUpWhenBlocked(const QObject* window)
     if (!control || control->window() != window)
         return;
     state.pressHolder = nullptr;
-    const QPointF away(-10000, -10000);
-    QMouseEvent release(QEvent::MouseButtonRelease, away, away, control->mapToGlobal(away), state.pressHolderButton,
-                        Qt::NoButton, Qt::NoModifier);
-    Forward(control, release);
+    ReleaseAway(*control, state.pressHolderButton, Qt::NoButton, Qt::NoModifier,
+                QPointingDevice::primaryPointingDevice(), 0);
 }
 
 // The key release of a button held down with the keyboard: the button comes

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/FolderTree.h"
-#include "store/NewIds.h"
 
 #include <cstdint>
 #include <string>
@@ -11,8 +10,6 @@
 // with its single quotes doubled; flags are 1 or 0, ids decimal.
 
 namespace borvik {
-
-// The ids of new folders and documents: NewIds.h.
 
 // How many other folders under ParentID carry exactly this name (the folder ID itself left out).
 [[nodiscard]] std::string SameFolderNameCountSQL(std::int32_t ParentID, const std::string& Name, std::int32_t ID);

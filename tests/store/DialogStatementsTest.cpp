@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/DialogEntries.h"
 #include "store/DialogStatements.h"
+#include "store/NewIds.h"
 #include "tests/support/TestCabinet.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "platform/FileUtils.h"
 #include "store/Database.h"
 #include "store/DialogStatements.h"
+#include "store/NewIds.h"
 #include "store/DocumentOperations.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/ErrorOf.h"

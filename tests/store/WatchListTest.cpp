@@ -3,6 +3,7 @@
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DialogStatements.h"
+#include "store/NewIds.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/FileTransforms.h"
