@@ -4,7 +4,7 @@
 #include "frontend/DialogDrivers.h"
 #include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "platform/FileState.h"
 #include "store/AddedFileNames.h"
 #include "store/DocumentOperations.h"
@@ -84,7 +84,7 @@ void AddSeveralFiles(TMainForm& form, const FolderRecord& folder, const std::vec
     const std::optional<AddMultipleOptions> options =
         AskAddMultipleFiles(paths, folder.FCompress, folder.FEncrypt, folder.FHistory);
     if (options) {
-        OperationScope operation;
+        OperationFence operation;
         for (const std::string& path : paths) {
             FileState stored;
             const std::int32_t id = AddDocument(folder.FID, naming(path), path, 0, options->Encrypt,

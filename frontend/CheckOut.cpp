@@ -1,5 +1,5 @@
 #include "frontend/MainForm.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
@@ -18,7 +18,7 @@ namespace borvik {
 
 void TMainForm::CheckOutFile(std::int32_t ID, std::int32_t Level)
 {
-    OperationScope operation;
+    OperationFence operation;
     std::string path;
     const bool link = Level == 0 && FileIsLink(ID);
     if (link) {

@@ -2,7 +2,7 @@
 
 #include "frontend/DialogDrivers.h"
 #include "frontend/FileDialogPlaces.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "frontend/SearchForm.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
@@ -91,7 +91,7 @@ void TMainForm::actRemoveDocumentExecute()
                                              rows.front().Item.DocumentName + kQ + " from the archive?");
     if (!confirmed)
         return;
-    OperationScope operation;
+    OperationFence operation;
     for (const SelectedFileRow& row : rows)
         (void)RemoveDocument(row.Item.ID, row.Item.Version);
     ReloadDocuments();
@@ -113,7 +113,7 @@ void TMainForm::actRestoreOriginalFileExecute()
         !Confirm("Ooops!", std::string("The file named ") + kQ + r.DocumentName + kQ +
                                " already exists at the original location. Overwrite?"))
         return;
-    OperationScope operation;
+    OperationFence operation;
     WriteStoredFileOut(GetCabinetFileName(r.ID, 0), r.OriginalName, r.Compressed, r.Encrypted, r.DocumentName);
 }
 
@@ -130,7 +130,7 @@ void TMainForm::actSaveAsExecute()
         return;
     if (FileExists(*target) && !Confirm("Ooops!", "The file already exists - overwrite?"))
         return;
-    OperationScope operation;
+    OperationFence operation;
     // A version row carries its own history row's flags.
     WriteStoredFileOut(StoredFileOf(r.Item, r.Level), *target, r.Item.Compressed, r.Item.Encrypted,
                        r.Item.DocumentName);

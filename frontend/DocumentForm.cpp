@@ -2,7 +2,7 @@
 
 #include "frontend/FileDialogPlaces.h"
 #include "frontend/HandlerGuard.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "frontend/RecordFormLook.h"
 #include "platform/LocalTime.h"
 #include "store/Database.h"
@@ -213,7 +213,7 @@ bool TDocumentForm::SaveDocument()
     if (!DBConn)
         throw std::logic_error("The document dialog has no database connection");
     // From the new id to the stored body no second Save (nor anything else) may run.
-    OperationScope operation;
+    OperationFence operation;
     if (TrimEntry(Text(*eOriginalFile)).empty()) {
         ShowError("Oooops!", "You should choose a document to add...");
         return false;

@@ -1,7 +1,7 @@
 #include "frontend/MainForm.h"
 
 #include "frontend/DialogDrivers.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "store/Database.h"
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"
@@ -47,7 +47,7 @@ void TMainForm::actRemoveFolderExecute()
     }
     if (!Confirm("Confirm Folder Removal", "Remove Folder \"" + name + "\"?"))
         return;
-    OperationScope operation;
+    OperationFence operation;
     // The parent is selected first, which lists its documents.
     if (TFolderTreeNode* removed = FindNodeByID(id))
         SelectFolderNode(removed->Parent());

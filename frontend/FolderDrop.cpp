@@ -3,7 +3,7 @@
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeModel.h"
 #include "frontend/FolderTreeView.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "store/Database.h"
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"
@@ -25,7 +25,7 @@ bool TMainForm::tvCabinetDragOver(QObject* Source, const QPoint& at)
 
 void TMainForm::tvCabinetDragDrop(QObject* Source, const QPoint& at)
 {
-    OperationScope operation;
+    OperationFence operation;
     if (Source == tvCabinet)
         DropFolder(at);
     else if (Source == vtFiles)

@@ -1,7 +1,9 @@
 #include "frontend/MainForm.h"
 
 #include "frontend/HandlerGuard.h"
-#include "frontend/OperationGate.h"
+#include "frontend/InputRepairs.h"
+#include "frontend/InputTracker.h"
+#include "frontend/OperationFence.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -20,6 +22,11 @@ TMainForm::TMainForm()
     USEPWD = false;
     setObjectName("MainForm");
     setWindowTitle("Borvik");
+    // In this order, since the last one put in place sees an event first:
+    // the tracker sees every key, the repairs only what the fence lets through.
+    InstallInputRepairs();
+    InstallOperationFence();
+    InstallInputTracker();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");

@@ -2,10 +2,12 @@
 
 #include "frontend/ConfigForm.h"
 #include "frontend/DialogLook.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "frontend/ProgressForm.h"
+#include "frontend/UnaskedBox.h"
 #include "store/SharedState.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QInputDialog>
@@ -25,15 +27,24 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// A message box with no owner, run modally; answers the button it closed with.
+// A message box with no owner, run modally, or as one that comes up unasked
+// when it does; answers the button it closed with. `preferred` is the button
+// that Return answers, if not the first.
 QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const std::string& title, const std::string& message,
-                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape)
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape,
+                                   QMessageBox::StandardButton preferred = QMessageBox::NoButton)
 {
     QMessageBox box(icon, Q(title), Q(message), buttons);
     box.setEscapeButton(escape);
-    int answer = box.exec();
+    if (preferred != QMessageBox::NoButton)
+        box.setDefaultButton(preferred);
+    // Each button answers to its first letter, as Yes and No do already.
+    if (QAbstractButton* ignore = box.button(QMessageBox::Ignore))
+        ignore->setText("&Ignore");
+    if (BoxesComeUnasked())
+        return RunUnaskedBox(box);
     // Closing the box by its title bar gives the escape button's answer.
-    return static_cast<QMessageBox::StandardButton>(answer);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 // The window the user asked for the work in: the dialog that is open, else the main window.
@@ -77,7 +88,7 @@ UserInterface::Answer QtUserInterface::AskYesNoIgnore(const std::string& title, 
 {
     // Esc or the title bar must not throw the user's changes away: it answers Ignore.
     switch (RunBox(QMessageBox::Question, title, message, QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore,
-                   QMessageBox::Ignore)) {
+                   QMessageBox::Ignore, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -116,7 +127,7 @@ void QtUserInterface::ProcessEvents()
 {
     // The store lets events run so that its windows get drawn, never so that
     // a click or a poll starts something inside its operation.
-    OperationScope operation;
+    OperationFence operation;
     QApplication::processEvents();
 }
 

@@ -1,7 +1,9 @@
 #include "frontend/HandlerGuard.h"
+#include "frontend/InputTracker.h"
 #include "frontend/MainForm.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "frontend/SaveOrDiscardForm.h"
+#include "frontend/UnaskedBox.h"
 #include "store/Messages.h"
 #include "store/WatchPoll.h"
 #include "store/WatchReview.h"
@@ -49,9 +51,11 @@ void TMainForm::CheckChangedFiles()
         return;
     // Off while the questions are open, so that no second poll starts inside this one.
     Timer1->stop();
+    // The user did not ask for the question, nor for an error the poll meets.
+    UnaskedBoxes unasked;
     bool checkInFailed = false;
     Guarded([&] {
-        OperationScope operation;
+        OperationFence operation;
         checkInFailed = !PollWatchList(*list, [this] { ReloadDocuments(); });
     });
     // A failed check-in has been reported; polling stays off until the next
@@ -75,7 +79,7 @@ void TMainForm::CheckWatchedFiles()
         return;
     RefusedUpdates refused;
     {
-        OperationScope operation;
+        OperationFence operation;
         refused = ApplyWatchedRows(form.Rows(), *list);
     }
     // Told before the reload, which may meet the same busy database and would

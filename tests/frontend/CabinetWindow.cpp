@@ -4,7 +4,7 @@
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeModel.h"
 #include "frontend/FolderTreeView.h"
-#include "frontend/OperationGate.h"
+#include "frontend/InputTracker.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/Database.h"

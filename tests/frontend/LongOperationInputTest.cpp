@@ -21,6 +21,7 @@
 #include "store/SharedState.h"
 #include "store/StepHook.h"
 #include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/InputHandled.h"
 #include "tests/frontend/MenuDriving.h"
 #include "tests/frontend/RealWindows.h"
 #include "tests/frontend/WindowSystemInput.h"
@@ -326,7 +327,7 @@ private slots:
         // The list is reloaded, with nothing selected, in the same folder.
         const Selection afterStore = SelectionOf(form);
         QCOMPARE(afterStore.folder, 1);
-        QTest::qWait(300);  // input kept for later would be carried out now
+        QVERIFY(WindowSystemInputHandled(input, form));  // input kept for later would have been carried out
 
         QVERIFY2(ui->Opened.empty(), ui->Opened.empty() ? "" : ui->Opened.front().c_str());
         QCOMPARE(Number("select count(*) from watchlist"), 0);
@@ -376,7 +377,7 @@ private slots:
         WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
         form.FormDropFiles({first, second});
         QCOMPARE(bodies, 2);
-        QTest::qWait(300);  // input kept for later would be carried out now
+        QVERIFY(WindowSystemInputHandled(input, form));  // input kept for later would have been carried out
 
         QVERIFY2(ui->Opened.empty(), ui->Opened.empty() ? "" : ui->Opened.front().c_str());
         QCOMPARE(comingUp.Titles, QStringList());
@@ -420,7 +421,7 @@ private slots:
         input.Click(list, onM);
         input.Flush();
         QTRY_VERIFY(!SelectionOf(form).documents.empty());
-        QTest::qWait(300);  // an open would have run by now
+        QVERIFY(WindowSystemInputHandled(input, form));  // an open would have run
 
         QVERIFY2(ui->Opened.empty(), ui->Opened.empty() ? "" : ui->Opened.front().c_str());
         QCOMPARE(SelectionOf(form).documents, std::vector<std::int32_t> {thereNow});
@@ -432,6 +433,47 @@ private slots:
     // bar) while the large file is stored: the window stays up until the work
     // is done. It is transient for the main window, so that no window manager
     // puts the main window over it when the user clicks there.
+    // The user selected a row, then pressed on another while the large file
+    // was stored, and moves across the rows with the button held once the
+    // store is over, letting go on a third. The press was dropped: nothing
+    // follows from its moves or its release, no selection from the row
+    // selected before to the pointer.
+    void NothingFollowsFromADroppedPress()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        cab.Exec("update folder set encrypt=1, compress=1 where id=1");
+        form.LoadTree();
+        const std::int32_t m = cab.AddFile(1, "m-letter", "first letter");
+        const std::int32_t n = cab.AddFile(1, "n-letter", "second letter");
+        const std::int32_t o = cab.AddFile(1, "o-letter", "third letter");
+        QVERIFY(form.SelectFolderByID(1));
+        const std::string small = cab.Source("a-note.txt", "a small note", "adding");
+        const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
+
+        RealWindows ui;
+        ui->ShowProgress("");  // made once and kept, as in the program
+        ui->HideProgress();
+        WindowSystemInput input;
+        const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
+        input.Click(list, form.vtFiles->visualRect(cab.Row(m)).center());
+        input.Flush();
+        QTRY_COMPARE(SelectionOf(form).documents, std::vector<std::int32_t> {m});
+        const QPoint onN = form.vtFiles->visualRect(cab.Row(n)).center();
+        QVERIFY2(AddTwoFilesGivingInput(form, small, large, *ui->ProgressForm(), [&] {
+            input.Press(list, onN);
+            input.Flush();
+        }), "the press was not given while the file was compressed");
+        QVERIFY(SelectionOf(form).documents.empty());
+
+        const QPoint onO = form.vtFiles->visualRect(cab.Row(o)).center();
+        for (int y = onN.y(); y != onO.y(); y += onO.y() > onN.y() ? 1 : -1)
+            input.MoveHolding(list, QPoint(onN.x(), y));
+        input.Release(list, onO);
+        QVERIFY(WindowSystemInputHandled(input, form));
+        QCOMPARE(SelectionOf(form).documents, std::vector<std::int32_t> {});
+    }
+
     void TheProgressWindowStaysUpAboveTheMainWindowWhileItWorks()
     {
         CabinetWindow cab;
@@ -497,7 +539,7 @@ private slots:
             });
             QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
             QVERIFY2(whileStoring.GivenWhileCompressing, "the input was not given while the file was compressed");
-            QTest::qWait(300);  // a close kept for later would be carried out now
+            QVERIFY(WindowSystemInputHandled(input, d));  // a close kept for later would have been carried out
             upAfterSave = d.isVisible();
             nameAfterSave = d.eDocumentName->text();
             descriptionAfterSave = d.mFolderDescription->toPlainText();

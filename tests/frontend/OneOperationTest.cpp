@@ -11,7 +11,7 @@
 #include "frontend/DocumentListView.h"
 #include "frontend/FolderTreeModel.h"
 #include "frontend/FolderTreeView.h"
-#include "frontend/OperationGate.h"
+#include "frontend/OperationFence.h"
 #include "frontend/QtUserInterface.h"
 #include "frontend/SaveOrDiscardForm.h"
 #include "platform/FileUtils.h"
@@ -23,6 +23,7 @@
 #include "store/SharedState.h"
 #include "store/StepHook.h"
 #include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/InputHandled.h"
 #include "tests/frontend/MenuDriving.h"
 
 #include <QCheckBox>
@@ -219,7 +220,7 @@ private slots:
         QCOMPARE(beforeClicks, 1);  // the queued click itself arrives
 
         {
-            OperationScope operation;
+            OperationFence operation;
             QVERIFY(OperationRunning());
             QPushButton question("question");  // the operation's own window
             question.show();
@@ -234,7 +235,7 @@ private slots:
 
             WhenNoOperation(&before, [&] { ++deferred; });
             {
-                OperationScope inner;  // the question is up now: it waits too
+                OperationFence inner;  // the question is up now: it waits too
                 QueueClick(&question);
                 QApplication::processEvents();
                 QCOMPARE(questionClicks, 1);
@@ -276,7 +277,7 @@ private slots:
         QApplication::processEvents();
         QVERIFY(held->isDown());
         {
-            OperationScope operation;
+            OperationFence operation;
             QWindowSystemInterface::handleMouseEvent<Async>(handle, at, window.mapToGlobal(at), Qt::NoButton,
                                                             Qt::LeftButton, QEvent::MouseButtonRelease);
             QApplication::processEvents();
@@ -322,7 +323,7 @@ private slots:
             QApplication::processEvents();
             QVERIFY(button->isDown());
             {
-                OperationScope operation;
+                OperationFence operation;
                 QueueKey(window, QEvent::KeyRelease, Qt::Key_Space, " ");
                 QApplication::processEvents();
             }
@@ -339,15 +340,16 @@ private slots:
                 QApplication::processEvents();
             }
             {
-                OperationScope operation;
+                OperationFence operation;
                 QueueMouse(*bar, DownArrow(*bar), QEvent::MouseButtonRelease);
                 QApplication::processEvents();
             }
             dialog.hide();
             const int afterOperation = bar->value();
-            QTest::qWait(1000);  // long past the wait before an arrow held down repeats
-            QCOMPARE(bar->value(), afterOperation);
+            // Nothing left to repeat the arrow, and nothing repeated it meanwhile.
             QCOMPARE((bar->*(&ScrollBarPeek::repeatAction))(), QAbstractSlider::SliderNoAction);
+            QVERIFY(PostedEventsHandled());
+            QCOMPARE(bar->value(), afterOperation);
         }
     }
 
@@ -368,7 +370,7 @@ private slots:
                                                  Qt::LeftButton, {});
         QVERIFY(ItemViewPeek::Dragging(*form.tvCabinet));
         {
-            OperationScope operation;
+            OperationFence operation;
             (void)QWindowSystemInterface::handleDrop(top->windowHandle(), dragged.get(), at, Qt::MoveAction,
                                                      Qt::NoButton, {});
         }
@@ -390,7 +392,7 @@ private slots:
         menu.popup(window.mapToGlobal(QPoint(20, 20)));
         QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
         {
-            OperationScope operation;
+            OperationFence operation;
             QPushButton question("question");  // the operation's own window
             question.show();
             QVERIFY(QTest::qWaitForWindowExposed(&question));
@@ -523,7 +525,7 @@ private slots:
         });
         form.FormDropFiles({a, b});
         cab.Env().Ui().ObserveCalls({});
-        QTest::qWait(20);  // a drop handled afterwards would run now
+        QVERIFY(PostedEventsHandled());  // a drop kept for later would have run
 
         CheckEveryRowComplete(contents);
         for (const auto& [path, content] : contents)
@@ -558,7 +560,7 @@ private slots:
         Tick(form);
         cab.Env().Ui().ObserveCalls({});
         SetStepHookForTesting({});
-        QTest::qWait(20);
+        QVERIFY(PostedEventsHandled());  // a click kept for later would have run
 
         QCOMPARE(Number("select count(*) from document_history where doc_id=" + std::to_string(id)), 1);
         QCOMPARE(S(ReadBack(id)), QString("second content"));
@@ -580,7 +582,7 @@ private slots:
         CabinetWindow cab;
         TMainForm& form = cab.Form();
         {
-            OperationScope operation;
+            OperationFence operation;
             (void)QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
                 form.windowHandle());
             QVERIFY(form.isVisible());

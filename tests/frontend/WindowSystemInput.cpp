@@ -115,20 +115,46 @@ WindowSystemInput::Target WindowSystemInput::In(QWidget& widget) const
 
 void WindowSystemInput::Click(const Target& target, QPoint at, Qt::MouseButton button)
 {
+    Press(target, at, button);
+    Release(target, at, button);
+}
+
+void WindowSystemInput::Press(const Target& target, QPoint at, Qt::MouseButton button)
+{
     if (x_) {
         const QPoint screen = target.onScreen + at;
         XTestFakeMotionEvent(x_->display, -1, screen.x(), screen.y(), CurrentTime);
         XTestFakeButtonEvent(x_->display, XButton(button), True, CurrentTime);
+        XFlush(x_->display);
+        return;
+    }
+    QWindowSystemInterface::handleMouseEvent<Async>(target.window, target.inWindow + at, target.onScreen + at, button,
+                                                    button, QEvent::MouseButtonPress);
+}
+
+void WindowSystemInput::MoveHolding(const Target& target, QPoint at, Qt::MouseButton button)
+{
+    if (x_) {
+        const QPoint screen = target.onScreen + at;
+        XTestFakeMotionEvent(x_->display, -1, screen.x(), screen.y(), CurrentTime);
+        XFlush(x_->display);
+        return;
+    }
+    QWindowSystemInterface::handleMouseEvent<Async>(target.window, target.inWindow + at, target.onScreen + at, button,
+                                                    Qt::NoButton, QEvent::MouseMove);
+}
+
+void WindowSystemInput::Release(const Target& target, QPoint at, Qt::MouseButton button)
+{
+    if (x_) {
+        const QPoint screen = target.onScreen + at;
+        XTestFakeMotionEvent(x_->display, -1, screen.x(), screen.y(), CurrentTime);
         XTestFakeButtonEvent(x_->display, XButton(button), False, CurrentTime);
         XFlush(x_->display);
         return;
     }
-    const QPointF local = target.inWindow + at;
-    const QPointF global = target.onScreen + at;
-    QWindowSystemInterface::handleMouseEvent<Async>(target.window, local, global, button, button,
-                                                    QEvent::MouseButtonPress);
-    QWindowSystemInterface::handleMouseEvent<Async>(target.window, local, global, Qt::NoButton, button,
-                                                    QEvent::MouseButtonRelease);
+    QWindowSystemInterface::handleMouseEvent<Async>(target.window, target.inWindow + at, target.onScreen + at,
+                                                    Qt::NoButton, button, QEvent::MouseButtonRelease);
 }
 
 void WindowSystemInput::DoubleClick(const Target& target, QPoint at)
@@ -149,6 +175,16 @@ void WindowSystemInput::Key(const Target& target, Qt::Key key)
     const QString text = KeyText(key);
     QWindowSystemInterface::handleKeyEvent<Async>(target.window, QEvent::KeyPress, key, Qt::NoModifier, text);
     QWindowSystemInterface::handleKeyEvent<Async>(target.window, QEvent::KeyRelease, key, Qt::NoModifier, text);
+}
+
+void WindowSystemInput::GiveKeyboard(const Target& target)
+{
+    if (x_) {
+        XSetInputFocus(x_->display, target.nativeWindow, RevertToParent, CurrentTime);
+        XFlush(x_->display);
+        return;
+    }
+    QWindowSystemInterface::handleWindowActivated(target.window, Qt::MouseFocusReason);
 }
 
 void WindowSystemInput::Redraw(const Target& target)

@@ -37,12 +37,18 @@ public:
 
     // `at` is a point of the target widget.
     void Click(const Target& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    // A button pressed, the pointer moved with it held, the button let go.
+    void Press(const Target& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    void MoveHolding(const Target& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
+    void Release(const Target& target, QPoint at, Qt::MouseButton button = Qt::LeftButton);
     void DoubleClick(const Target& target, QPoint at);
     void RightClick(const Target& target, QPoint at) { Click(target, at, Qt::RightButton); }
     // A key pressed and let go: a letter (typed in lower case), a digit,
     // Return, Escape or Space. Through X it goes where the keyboard focus is,
     // which the program's active window holds; else to `target`'s window.
     void Key(const Target& target, Qt::Key key);
+    // The window manager gives the target's window the keyboard, as when the user clicks it.
+    void GiveKeyboard(const Target& target);
     // The window system asks for the whole window to be drawn again.
     void Redraw(const Target& target);
     // The window manager asks the window to close.
