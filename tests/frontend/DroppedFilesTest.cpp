@@ -10,6 +10,7 @@
 #include "store/Database.h"
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/InputHandled.h"
 #include "tests/frontend/MenuDriving.h"
 
 #include <QCheckBox>
@@ -184,7 +185,7 @@ private slots:
         QVERIFY(DropFiles(form.vtFiles->viewport(),
                           {cab.Source("a.txt", "a", "drop"), cab.Source("b.txt", "b", "drop")}));
         QTRY_VERIFY(shown);
-        QTest::qWait(10);
+        QVERIFY(PostedEventsHandled());
         QCOMPARE(Number("select count(*) from document"), 0);
 
         QMimeData text;

@@ -11,6 +11,7 @@
 #include "platform/FileUtils.h"
 #include "store/DocumentFiles.h"
 #include "tests/frontend/CabinetWindow.h"
+#include "tests/frontend/QuestionBoxes.h"
 #include "tests/frontend/RealWindows.h"
 #include "tests/frontend/WindowSystemInput.h"
 
@@ -110,6 +111,9 @@ private:
             // or, should it never get it, give the key all the same.
             if (!box_->windowHandle() || !box_->windowHandle()->isExposed())
                 return;
+            // It takes an answer only once the user can have read it.
+            if (!QuestionBoxes::Ready(*box_))
+                return;
             if (byKey_ && !box_->isActiveWindow() && looks_ < 100)
                 return;
             if (byKey_) {
@@ -132,10 +136,10 @@ private:
     QTimer look_;
     QPointer<QMessageBox> box_;
     int looks_ = 0;
-    bool asked_ = false;
+    std::atomic<bool> asked_ {false};  // read on the typist's thread
     bool answered_ = false;
-    bool forced_ = false;
-    bool closed_ = false;
+    std::atomic<bool> forced_ {false};
+    std::atomic<bool> closed_ {false};
 };
 
 }  // namespace
