@@ -370,6 +370,18 @@ private slots:
              [](const std::string& location) {
                  return "The database \"" + location + "default.db\" cannot be used: file is not a database";
              }},
+            {"folder tree cannot be read",
+             [](StartUpEnvironment& env, const std::string& location) {
+                 MakeWholeDatabase(location);
+                 env.WriteConfiguredCabinet(location, "Sprokel2695");
+                 SqliteConnection db("prepare");
+                 db.Open(location + "default.db");
+                 db.ExecuteDirect("INSERT INTO FOLDER (ID, NAME, PARENT_ID) VALUES ('three', 'Bills', 0)");
+                 return Held {};
+             },
+             ExitStatus::Failed,
+             [](const std::string&) { return std::vector<std::string> {"ShowError(Error|"}; },
+             [](const std::string&) { return std::string("Borvik: "); }},
             {"used and closed",
              [](StartUpEnvironment& env, const std::string& location) {
                  env.WriteConfiguredCabinet(location, "Sprokel2695");
@@ -389,7 +401,12 @@ private slots:
             {
                 StandardErrorCapture capture;
                 {
-                    const Held held = c.prepare(env, location);
+                    Held held;
+                    try {
+                        held = c.prepare(env, location);
+                    } catch (const std::exception& failure) {
+                        QFAIL(qPrintable(QString(c.name) + ": " + failure.what()));
+                    }
                     status = RunBorvik(*qApp);
                     log = env.Ui().Log();
                 }
