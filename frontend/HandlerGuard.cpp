@@ -1,10 +1,12 @@
 #include "frontend/HandlerGuard.h"
 
+#include "platform/Stream.h"
 #include "store/Messages.h"
 #include "store/SilentAbort.h"
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace borvik {
 
@@ -33,6 +35,28 @@ bool Guarded(const std::function<void()>& handler) noexcept
     } catch (...) {
         ReportError("Unknown error");
     }
+    return false;
+}
+
+bool GuardedStartUp(const std::function<void()>& handler) noexcept
+{
+    std::string text;
+    try {
+        handler();
+        return true;
+    } catch (const SilentAbort&) {
+        return false;  // the step that stopped has said why
+    } catch (const std::exception& failure) {
+        try {
+            text = WithReason(failure);
+        } catch (...) {
+            text = failure.what();
+        }
+    } catch (...) {
+        text = "Unknown error";
+    }
+    std::fprintf(stderr, "Borvik: %s\n", text.c_str());
+    ReportError(text);
     return false;
 }
 

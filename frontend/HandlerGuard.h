@@ -17,4 +17,8 @@ void ReportError(const std::string& message) noexcept;
 // Answers true when the handler ran to its end.
 bool Guarded(const std::function<void()>& handler) noexcept;
 
+// As Guarded, for the start-up: an error that escapes it ends the start, so
+// it is said on standard error too, with the system's reason where it has one.
+bool GuardedStartUp(const std::function<void()>& handler) noexcept;
+
 }  // namespace borvik

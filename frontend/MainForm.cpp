@@ -56,7 +56,7 @@ void TMainForm::RequestTerminate(ExitStatus why)
 
 void TMainForm::RunFormCreate()
 {
-    if (!Guarded([this] { FormCreate(); }) || !CONTINUE) {
+    if (!GuardedStartUp([this] { FormCreate(); }) || !CONTINUE) {
         // An error that escaped the start-up, unless a step has said why it ends.
         RequestTerminate(terminateRequested_ ? exitStatus_ : ExitStatus::Failed);
     }

@@ -172,9 +172,11 @@ public:
     // given), for the selected folder.
     void FormDropFiles(const std::vector<std::string>& FileNames);
 
-    // Whether start-up has asked the application to end, and with which status.
+    // Whether start-up has asked the application to end.
     [[nodiscard]] bool TerminateRequested() const { return terminateRequested_; }
-    [[nodiscard]] ExitStatus StartUpExitStatus() const { return exitStatus_; }
+    // The status the program ends with: why start-up stopped, or, after a run,
+    // whether its close could store the settings.
+    [[nodiscard]] ExitStatus ExitStatusOfRun() const { return exitStatus_; }
 
     // Shared so that a poll or review under way keeps the list it walks even
     // if the window closes while a long check-in lets events run.
@@ -267,8 +269,13 @@ private:
     // Makes the cabinet's database where there is none yet, whole or not at
     // all; when it cannot, tells the user and ends the start-up (silent abort).
     void MakeCabinetDatabaseIfMissing();
-    // Tells the user that the database cannot be set up and ends the start-up (silent abort).
-    [[noreturn]] void QuitOnDatabaseFailure();
+    // Tells the user that the database cannot be set up and why, and ends the start-up (silent abort).
+    [[noreturn]] void QuitOnDatabaseFailure(const std::string& reason);
+    // A first start flushes the directories that hold its new cabinet before
+    // the settings name it; false, after the user has been told, when it cannot.
+    [[nodiscard]] bool FlushCabinetLocation();
+    // Says why the start cannot go on, on standard error and in the error box, and ends it with `why`.
+    void StopStartUp(ExitStatus why, const std::string& text);
     // The start-up password switch cannot be read: says which setting of which file and ends the start-up.
     void StopOnCorruptSwitch();
 

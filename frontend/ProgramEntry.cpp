@@ -14,9 +14,10 @@ int RunBorvik(QApplication& app)
     MainForm = form.get();
     form->RunFormCreate();
     if (form->TerminateRequested())
-        return static_cast<int>(form->StartUpExitStatus());
+        return static_cast<int>(form->ExitStatusOfRun());
     form->show();
-    return app.exec();
+    const int loop = app.exec();
+    return loop != 0 ? loop : static_cast<int>(form->ExitStatusOfRun());
 }
 
 }  // namespace borvik

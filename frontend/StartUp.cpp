@@ -3,6 +3,7 @@
 #include "frontend/MainForm.h"
 #include "frontend/WindowPlacement.h"
 #include "platform/FileUtils.h"
+#include "platform/Stream.h"
 #include "store/CabinetDatabase.h"
 #include "store/CabinetLock.h"
 #include "store/ConfigFile.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,6 +40,13 @@ std::string DecipheredSwitch()
     } catch (const std::exception&) {
         return "";
     }
+}
+
+// An engine error's own words, without the name of the connection before them.
+std::string EngineWords(const std::string& message)
+{
+    const std::string connection = Shared().Connection.Name() + " : ";
+    return message.rfind(connection, 0) == 0 ? message.substr(connection.size()) : message;
 }
 
 // A directory that is there and holds nothing at all.
@@ -60,6 +69,13 @@ void TMainForm::FormCreate()
         RequestTerminate(ExitStatus::SettingsUnusable);
         return;
     }
+    // Without it there are no settings to read or to write, and no lock.
+    try {
+        MakeConfigurationDirectory();
+    } catch (const std::exception& failure) {
+        StopStartUp(ExitStatus::SettingsUnusable, WithReason(failure));
+        return;
+    }
     // Before anything is shown or written: a second start with the same
     // settings, even while this one is still in its first-start dialogs, is
     // turned away here.
@@ -70,6 +86,17 @@ void TMainForm::FormCreate()
     }
     run.BorvikConfigFile = std::make_unique<TBorvikConfigFile>("config.ini");
     locationChosenNow_ = false;
+    // A start that is to write the settings finds out that it can before it
+    // asks the user anything, and before it makes a cabinet they could not name.
+    if (!FileExists(run.BorvikConfigFile->FileName()) ||
+        run.BorvikConfigFile->GetString("Main", "DataPath", "").empty()) {
+        try {
+            run.BorvikConfigFile->CheckWritable();
+        } catch (const std::exception& failure) {
+            StopStartUp(ExitStatus::SettingsUnusable, WithReason(failure));
+            return;
+        }
+    }
 
     if (!FileExists(run.BorvikConfigFile->FileName())) {
         run.FIRST_TIME = true;
@@ -103,6 +130,8 @@ void TMainForm::FormCreate()
         // written is a first start again, and one cut off after finds the
         // cabinet with its folders.
         MakeCabinetDatabaseIfMissing();
+        if (!FlushCabinetLocation())
+            return;
         // In one write: a start cut off here leaves no location (the next start
         // is a first start again) or the location with its password switch,
         // never a location whose missing switch reads as corruption.
@@ -113,9 +142,7 @@ void TMainForm::FormCreate()
                 {"Preferences", "TimerDelay", EncryptString(kPasswordOffMarker)},
             });
         } catch (const std::exception& failure) {
-            std::cerr << "Borvik: " << failure.what() << std::endl;
-            ReportError(failure.what());
-            RequestTerminate(ExitStatus::SettingsUnusable);
+            StopStartUp(ExitStatus::SettingsUnusable, WithReason(failure));
             return;
         }
         // Only now is it true: the settings are written and both locks held.
@@ -236,22 +263,27 @@ void TMainForm::MakeCabinetDatabaseIfMissing()
 {
     const std::string& database = Shared().DBName;
     bool ready = false;
+    std::string failed;
     try {
         // SQLite takes an empty name for a private database that is gone at exit.
         if (database.empty())
             throw std::runtime_error("No database file is configured");
-        ready = PathExists(database) || MakeCabinetDatabase(database);
+        ready = PathExists(database) || MakeCabinetDatabase(database, &failed);
     } catch (const std::exception& failure) {
         // Not something the user can fix from here: say what went wrong, then stop.
-        ReportError(failure.what());
+        failed = WithReason(failure);
+        ReportError(failed);
     }
     if (!ready)
-        QuitOnDatabaseFailure();
+        QuitOnDatabaseFailure(failed);
 }
 
-void TMainForm::QuitOnDatabaseFailure()
+void TMainForm::QuitOnDatabaseFailure(const std::string& reason)
 {
-    UI().ShowNotice("An error ocurred setting up the database; Borvik will now quit...");
+    const std::string stop = "An error ocurred setting up the database; Borvik will now quit...";
+    const std::string which = "The database \"" + Shared().DBName + "\" cannot be used: " + EngineWords(reason);
+    std::cerr << "Borvik: " << stop << " " << which << std::endl;
+    UI().ShowNotice(stop + "\n\n" + which);
     RequestTerminate(ExitStatus::Failed);
     throw SilentAbort();
 }
@@ -264,11 +296,39 @@ void TMainForm::SetupDatabase()
         run.Connection.Open(run.DBName);
     } catch (const std::exception& failure) {
         ReportError(failure.what());
-        QuitOnDatabaseFailure();
+        QuitOnDatabaseFailure(failure.what());
     }
     // A cabinet that has its tables but never got its folders gets them now.
-    if (!CheckDataTables(run.Connection, run.FIRST_TIME))
-        QuitOnDatabaseFailure();
+    std::string failed;
+    if (!CheckDataTables(run.Connection, run.FIRST_TIME, &failed))
+        QuitOnDatabaseFailure(failed);
+}
+
+bool TMainForm::FlushCabinetLocation()
+{
+    // The directory that holds the database and the cabinet directory: once
+    // it is on the disk, a power loss cannot take away what the settings name.
+    const SharedState& run = Shared();
+    std::set<std::string> locations;
+    for (const std::string& named : {run.DBName, run.FilesDir.substr(0, run.FilesDir.find_last_not_of('/') + 1)})
+        locations.insert(named.substr(0, named.find_last_of('/') + 1));
+    for (const std::string& location : locations) {
+        int error = 0;
+        if (!location.empty() && !FlushDirectory(location, &error)) {
+            StopStartUp(ExitStatus::Failed,
+                        WithReason(StreamError("Unable to flush directory \"" + location + "\" to the disk", error)));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TMainForm::StopStartUp(ExitStatus why, const std::string& text)
+{
+    // On standard error first: whoever started the program from a script learns it without the box.
+    std::cerr << "Borvik: " << text << std::endl;
+    ReportError(text);
+    RequestTerminate(why);
 }
 
 }  // namespace borvik

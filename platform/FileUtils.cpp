@@ -90,14 +90,20 @@ bool MakeDirectoryPrivate(const std::string& path)
     return DirectoryExists(path) && ::chmod(path.c_str(), 0700) == 0;
 }
 
-bool FlushDirectory(const std::string& path)
+bool FlushDirectory(const std::string& path, int* error)
 {
+    int failure = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
+    if (fd < 0) {
+        failure = errno;
+    } else {
+        if (::fsync(fd) != 0)
+            failure = errno;
+        ::close(fd);
+    }
+    if (error)
+        *error = failure;
+    return failure == 0;
 }
 
 std::uint64_t FileSize(const std::string& path)

@@ -32,8 +32,9 @@ bool RenameFile(const std::string& from, const std::string& to);
 // and inode, links followed); false when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);
 // Flushes a directory's entries to the disk, so that a file or directory just
-// created or renamed in it survives a power loss. Answers false when it could not.
-bool FlushDirectory(const std::string& path);
+// created or renamed in it survives a power loss. Answers false when it could
+// not, and puts the system's error number into `error` when one is given.
+bool FlushDirectory(const std::string& path, int* error = nullptr);
 // Raises StreamError when the file cannot be read.
 std::uint64_t FileSize(const std::string& path);
 

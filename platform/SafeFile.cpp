@@ -91,7 +91,7 @@ SafeFileWriter::SafeFileWriter(std::string target, SafeWriteTarget kind)
     if (fd_ < 0 && errno == ENAMETOOLONG)
         throw NameTooLongError(target_);
     if (fd_ < 0)
-        throw StreamError("Unable to create file \"" + target_ + "\"");
+        throw StreamError("Unable to create file \"" + target_ + "\"", errno);
     fresh_ = name.data();
 
     struct stat existing {};
@@ -127,8 +127,9 @@ void SafeFileWriter::Write(const void* data, std::size_t count)
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
+            const int error = put < 0 ? errno : 0;
             Fail();
-            throw StreamError("Unable to write to file \"" + target_ + "\"");
+            throw StreamError("Unable to write to file \"" + target_ + "\"", error);
         }
         bytes += put;
         count -= static_cast<std::size_t>(put);
@@ -140,15 +141,19 @@ void SafeFileWriter::Commit()
 {
     if (fd_ < 0)
         throw StreamError("Unable to write to file \"" + target_ + "\"");
-    bool flushed = ::fsync(fd_) == 0;
-    bool closed = ::close(fd_) == 0;
+    int error = 0;
+    if (::fsync(fd_) != 0)
+        error = errno;
+    if (::close(fd_) != 0 && error == 0)
+        error = errno;
     fd_ = -1;
-    if (!flushed || !closed || ::rename(fresh_.c_str(), replaced_.c_str()) != 0) {
-        const bool tooLong = flushed && closed && errno == ENAMETOOLONG;
+    if (error == 0 && ::rename(fresh_.c_str(), replaced_.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
         Fail();
-        if (tooLong)
+        if (error == ENAMETOOLONG)
             throw NameTooLongError(target_);
-        throw StreamError("Unable to write to file \"" + target_ + "\"");
+        throw StreamError("Unable to write to file \"" + target_ + "\"", error);
     }
     fresh_.clear();
     committed_ = true;

@@ -25,7 +25,8 @@ enum class SafeWriteTarget {
 // and six random characters, short enough for a target of any legal name),
 // is flushed to the disk, and only then renamed over the target, whose
 // permissions it keeps. If anything fails before Commit, the fresh file is
-// removed and the target is untouched.
+// removed and the target is untouched. Its errors carry the system's reason
+// where there is one (StreamError::Reason).
 class SafeFileWriter {
 public:
     // Raises StreamError "Unable to create file \"<target>\"" when the fresh file cannot be made,

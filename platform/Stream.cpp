@@ -41,6 +41,19 @@ StreamError NotRegular(const std::string& path, mode_t mode)
 
 }  // namespace
 
+StreamError::StreamError(const std::string& what, int systemError)
+    : std::runtime_error(what), reason_(systemError != 0 ? SystemMessage(systemError) : std::string())
+{
+}
+
+std::string WithReason(const std::exception& failure)
+{
+    const auto* stream = dynamic_cast<const StreamError*>(&failure);
+    if (!stream || stream->Reason().empty())
+        return failure.what();
+    return std::string(failure.what()) + ": " + stream->Reason();
+}
+
 std::size_t Stream::ReadUpTo(void* buffer, std::size_t count)
 {
     auto* out = static_cast<std::uint8_t*>(buffer);

@@ -13,10 +13,24 @@ namespace borvik {
 
 // Raised for every stream failure: a short exact read ("Stream read error"),
 // a short write, a failed seek or resize, a file that cannot be opened.
+//
+// Where the system gave a reason (an error number), the error keeps it apart
+// from its text: most boxes show the text alone, and the start-up, whose
+// refusals the user must be able to act on, adds the reason (WithReason).
 class StreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    StreamError(const std::string& what, int systemError);
+
+    // The system's words for the error number given; empty when none was.
+    [[nodiscard]] const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
+
+// The error's text, then ": " and the system's reason when it carries one.
+[[nodiscard]] std::string WithReason(const std::exception& failure);
 
 // A byte stream with a position, in the manner of the class library the
 // cabinet was first written against: partial reads and writes answer a count,

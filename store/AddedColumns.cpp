@@ -2,7 +2,6 @@
 
 #include "store/Database.h"
 #include "store/SharedState.h"
-#include "store/UserInterface.h"
 
 #include <exception>
 #include <string>
@@ -25,18 +24,17 @@ bool HasColumn(SqliteConnection& Conn, const AddedColumn& added)
 
 }  // namespace
 
-bool AddMissingColumns(SqliteConnection& Conn)
+bool AddMissingColumns(SqliteConnection& Conn, std::string* Failure)
 {
     for (const AddedColumn& added : kAddedColumns) {
         bool present = false;
         try {
             present = HasColumn(Conn, added);
         } catch (const std::exception& e) {
-            UI().ShowError("Error checking table", std::string("Error checking data: ") + e.what());
-            return false;
+            return TableCheckFailed(e, Failure);
         }
         if (!present && !CheckTable(Conn, std::string("ALTER TABLE ") + added.Table + " ADD COLUMN " + added.Column +
-                                              " " + added.Type))
+                                              " " + added.Type, Failure))
             return false;
     }
     return true;

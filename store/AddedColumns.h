@@ -2,6 +2,8 @@
 
 #include "platform/Sqlite.h"
 
+#include <string>
+
 namespace borvik {
 
 // A column that a table made by an earlier build lacks. Rows written before
@@ -20,7 +22,8 @@ extern const AddedColumn kAddedColumns[2];
 
 // Adds each column of kAddedColumns that its table lacks, with
 // "ALTER TABLE <table> ADD COLUMN <column> <type>" through CheckTable; answers
-// false at the first that fails (after its "Error checking table" box).
-[[nodiscard]] bool AddMissingColumns(SqliteConnection& Conn);
+// false at the first that fails (after its "Error checking table" box, whose
+// message goes to `Failure` when given).
+[[nodiscard]] bool AddMissingColumns(SqliteConnection& Conn, std::string* Failure = nullptr);
 
 }  // namespace borvik

@@ -5,6 +5,8 @@
 #include "platform/Stream.h"
 #include "store/Database.h"
 
+#include <cerrno>
+
 namespace borvik {
 
 namespace {
@@ -42,19 +44,21 @@ std::string CabinetDatabaseBuildName(const std::string& DBName)
     return DBName + ".new";
 }
 
-bool MakeCabinetDatabase(const std::string& DBName)
+bool MakeCabinetDatabase(const std::string& DBName, std::string* Failure)
 {
     BuildFile build(CabinetDatabaseBuildName(DBName));
     {
         SqliteConnection building("SqliteConnection");
         building.Open(build.Path());
-        if (!CheckDataTables(building, true))
+        if (!CheckDataTables(building, true, Failure))
             return false;
     }  // closed: every page is on the disk before the file takes its place
     if (!RenameFile(build.Path(), DBName))
-        throw StreamError("Unable to create file \"" + DBName + "\"");
+        throw StreamError("Unable to create file \"" + DBName + "\"", errno);
     build.Keep();
-    // The settings that will name it are written next: the move must be on the disk first.
+    // So that the move survives a power loss. A first start, whose settings
+    // are to name the cabinet next, flushes the directory again and stops
+    // when that fails; the settings must never name a cabinet that is lost.
     (void)FlushDirectory(DBName.substr(0, DBName.find_last_of('/') + 1));
     return true;
 }

@@ -13,10 +13,11 @@ namespace borvik {
 // cabinet. `DBName` must not exist yet.
 //
 // Answers false, after the table check's "Error checking table" box, when the
-// tables cannot be made; raises SqlError when the file cannot be opened, and
-// StreamError "Unable to create file \"<DBName>\"" when it cannot be moved
-// into place. Whatever fails leaves nothing behind.
-[[nodiscard]] bool MakeCabinetDatabase(const std::string& DBName);
+// tables cannot be made (`Failure`, when given, then holds the statement's
+// error message); raises SqlError when the file cannot be opened, and
+// StreamError "Unable to create file \"<DBName>\"" with the system's reason
+// when it cannot be moved into place. Whatever fails leaves nothing behind.
+[[nodiscard]] bool MakeCabinetDatabase(const std::string& DBName, std::string* Failure = nullptr);
 
 // The name the database is built under.
 [[nodiscard]] std::string CabinetDatabaseBuildName(const std::string& DBName);

@@ -1,10 +1,13 @@
 #include "store/ConfigFile.h"
 
 #include "platform/FileUtils.h"
+#include "platform/SafeFile.h"
+#include "platform/Stream.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +51,16 @@ std::string ConfigurationDirectory()
     return *home + ApplicationName() + "/";
 }
 
+void MakeConfigurationDirectory()
+{
+    std::string directory = ConfigurationDirectory();
+    directory.pop_back();  // without its trailing "/"
+    std::error_code failure;
+    std::filesystem::create_directories(directory, failure);
+    if (failure || !DirectoryExists(directory))
+        throw StreamError("Unable to create directory \"" + directory + "\"", failure ? failure.value() : ENOTDIR);
+}
+
 TBorvikConfigFile::TBorvikConfigFile(const std::string& File_Name)
     : FFileName(ConfigurationDirectory() + File_Name)
 {
@@ -68,6 +81,11 @@ void TBorvikConfigFile::SetValue(const std::string& Section, const std::string& 
 void TBorvikConfigFile::SetValues(const std::vector<IniValue>& Values)
 {
     FIniFile->WriteStrings(Values);
+}
+
+void TBorvikConfigFile::CheckWritable() const
+{
+    SafeFileWriter probe(FFileName);  // never committed: its fresh file goes with it
 }
 
 std::string TBorvikConfigFile::GetString(const std::string& Section, const std::string& Key,

@@ -31,6 +31,12 @@ public:
     // each other. Raises as SetValue does; the values stay set for the run.
     void SetValues(const std::vector<IniValue>& Values);
 
+    // Whether a write of the file could be made now: a fresh file is made
+    // beside it, as every write begins, and removed again; the file itself is
+    // untouched. Raises StreamError with the system's reason when it cannot.
+    // For a start that is to write the settings, before it asks anything.
+    void CheckWritable() const;
+
     std::string GetString(const std::string& Section, const std::string& Key, const std::string& Default) const;
     // Default when missing, empty or not a decimal 32-bit integer.
     std::int32_t GetInteger(const std::string& Section, const std::string& Key, std::int32_t Default) const;
@@ -49,6 +55,10 @@ private:
 // "/". Raises std::runtime_error with NoConfigurationHomeMessage when there is
 // no configuration home.
 std::string ConfigurationDirectory();
+// Makes the configuration directory with every missing parent. Raises
+// StreamError "Unable to create directory \"<directory>\"" with the system's
+// reason when it cannot be made; nothing when it is there.
+void MakeConfigurationDirectory();
 // What the user is told when there is no configuration home.
 [[nodiscard]] std::string NoConfigurationHomeMessage();
 // The running executable's file name without its extension.

@@ -31,10 +31,10 @@ const char* const kSeedStatements[4] = {
 namespace {
 
 template <std::size_t N>
-bool CheckEach(SqliteConnection& Conn, const char* const (&statements)[N])
+bool CheckEach(SqliteConnection& Conn, const char* const (&statements)[N], std::string* Failure)
 {
     for (const char* statement : statements)
-        if (!CheckTable(Conn, statement))
+        if (!CheckTable(Conn, statement, Failure))
             return false;
     return true;
 }
@@ -42,32 +42,32 @@ bool CheckEach(SqliteConnection& Conn, const char* const (&statements)[N])
 // The seed rows go to a new cabinet, and to one that holds neither a folder nor
 // a document: a first start cut off while an earlier build made its rows one by
 // one left it so. Nothing, after the box, when the question itself fails.
-std::optional<bool> SeedWanted(SqliteConnection& Conn, bool First_Time)
+std::optional<bool> SeedWanted(SqliteConnection& Conn, bool First_Time, std::string* Failure)
 {
     if (First_Time)
         return true;
     try {
         return !GetBooleanField(Conn, "select exists (select 1 from FOLDER) or exists (select 1 from DOCUMENT)");
     } catch (const std::exception& e) {
-        UI().ShowError("Error checking table", std::string("Error checking data: ") + e.what());
+        (void)TableCheckFailed(e, Failure);
         return std::nullopt;
     }
 }
 
 }  // namespace
 
-bool CheckDataTables(SqliteConnection& Conn, bool First_Time)
+bool CheckDataTables(SqliteConnection& Conn, bool First_Time, std::string* Failure)
 {
     // The tables and the seed rows in one transaction: a start cut off at any
     // moment leaves the cabinet as it was or whole, never a tree without folders.
-    if (!CheckTable(Conn, "BEGIN IMMEDIATE"))
+    if (!CheckTable(Conn, "BEGIN IMMEDIATE", Failure))
         return false;
-    bool done = CheckEach(Conn, kSchemaStatements) && AddMissingColumns(Conn);
+    bool done = CheckEach(Conn, kSchemaStatements, Failure) && AddMissingColumns(Conn, Failure);
     if (done) {
-        const std::optional<bool> seed = SeedWanted(Conn, First_Time);
-        done = seed && (!*seed || CheckEach(Conn, kSeedStatements));
+        const std::optional<bool> seed = SeedWanted(Conn, First_Time, Failure);
+        done = seed && (!*seed || CheckEach(Conn, kSeedStatements, Failure));
     }
-    if (done && CheckTable(Conn, "COMMIT"))
+    if (done && CheckTable(Conn, "COMMIT", Failure))
         return true;
     try {
         Conn.ExecuteDirect("ROLLBACK");
@@ -77,15 +77,22 @@ bool CheckDataTables(SqliteConnection& Conn, bool First_Time)
     return false;
 }
 
-bool CheckTable(SqliteConnection& Conn, const std::string& SQL)
+bool CheckTable(SqliteConnection& Conn, const std::string& SQL, std::string* Failure)
 {
     try {
         Conn.ExecuteDirect(SQL);
         return true;
     } catch (const std::exception& e) {
-        UI().ShowError("Error checking table", std::string("Error checking data: ") + e.what());
-        return false;
+        return TableCheckFailed(e, Failure);
     }
+}
+
+bool TableCheckFailed(const std::exception& Error, std::string* Failure)
+{
+    if (Failure)
+        *Failure = Error.what();
+    UI().ShowError("Error checking table", std::string("Error checking data: ") + Error.what());
+    return false;
 }
 
 std::string DoSQL(SqliteConnection& Conn, const std::string& SQL)

@@ -4,6 +4,7 @@
 #include "platform/Sqlite.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace borvik {
@@ -12,10 +13,13 @@ namespace borvik {
 // earlier builds lack (AddedColumns.h), and the seed rows on the first run or
 // when the cabinet holds neither a folder nor a document, all in one
 // transaction. Stops at the first statement that fails (after its "Error
-// checking table" box) and leaves the database as it was.
-[[nodiscard]] bool CheckDataTables(SqliteConnection& Conn, bool First_Time);
+// checking table" box) and leaves the database as it was; `Failure`, when
+// given, then holds that statement's error message, for the caller's own report.
+[[nodiscard]] bool CheckDataTables(SqliteConnection& Conn, bool First_Time, std::string* Failure = nullptr);
 // Runs one statement of that transaction; on failure shows the box and answers false.
-[[nodiscard]] bool CheckTable(SqliteConnection& Conn, const std::string& SQL);
+[[nodiscard]] bool CheckTable(SqliteConnection& Conn, const std::string& SQL, std::string* Failure = nullptr);
+// The table check's box for `Error`; its message goes to `Failure` when given. Answers false.
+bool TableCheckFailed(const std::exception& Error, std::string* Failure);
 
 // Runs one statement and commits it; the empty text on success, else the error's message.
 [[nodiscard]] std::string DoSQL(SqliteConnection& Conn, const std::string& SQL);

@@ -11,11 +11,13 @@
 #include "store/SharedState.h"
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ReadOnlyDirectory.h"
 
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -107,11 +109,54 @@ struct StartCase {
     std::function<std::vector<std::string>(const std::string& location)> shown;
     // What standard error must hold; empty when nothing is asked of it.
     std::function<std::string(const std::string& location)> onStandardError;
+    // Looks at what the start left on the disk: what is wrong, or nothing.
+    std::function<std::string(const std::string& location)> afterwards = {};
 };
 
 std::string SettingsFile()
 {
     return ConfigurationDirectory() + "config.ini";
+}
+
+// Without its trailing "/".
+std::string SettingsDirectory()
+{
+    std::string directory = ConfigurationDirectory();
+    directory.pop_back();
+    return directory;
+}
+
+// The user closes the main window once it is up: a start that should have
+// stopped but ran ends, rather than waiting for a user who never comes.
+std::shared_ptr<QTimer> ClosedOnceUp()
+{
+    auto closing = std::make_shared<QTimer>();
+    QObject::connect(closing.get(), &QTimer::timeout, [] {
+        if (MainForm && MainForm->isVisible()) {
+            MainForm->close();
+            QCoreApplication::quit();
+        }
+    });
+    closing->start(10);
+    return closing;
+}
+
+// A first start stopped before its cabinet: no settings, and nothing at the location.
+std::string NothingMade(const std::string& location)
+{
+    if (FileExists(SettingsFile()))
+        return "the settings file was written";
+    if (PathExists(location))
+        return "a cabinet was made";
+    return "";
+}
+
+// FailDirectorySync.cpp, which ctest preloads into this test.
+std::shared_ptr<ScopedEnv> FailingFlushOf(const std::string& directory)
+{
+    if (!dlsym(RTLD_DEFAULT, "borvik_fail_directory_sync_preloaded"))
+        throw std::runtime_error("run with LD_PRELOAD=" BORVIK_FAIL_DIRECTORY_SYNC_LIBRARY " (ctest does)");
+    return std::make_shared<ScopedEnv>("BORVIK_FAIL_SYNC_OF_DIRECTORY", directory.c_str());
 }
 
 std::string CorruptionText()
@@ -226,9 +271,77 @@ private slots:
              ExitStatus::SettingsUnusable,
              [](const std::string&) {
                  return std::vector<std::string> {"AskDataLocation(", "ShowError(Error|Unable to write to file \"" +
-                                                                          SettingsFile() + "\")"};
+                                                                          SettingsFile() + "\": File too large)"};
              },
-             [](const std::string&) { return "Borvik: Unable to write to file \"" + SettingsFile() + "\""; }},
+             [](const std::string&) {
+                 return "Borvik: Unable to write to file \"" + SettingsFile() + "\": File too large";
+             }},
+            {"settings folder read-only at a first start",
+             [](StartUpEnvironment& env, const std::string& location) {
+                 (void)ForceDirectories(ConfigurationDirectory());
+                 // An older start would go on to its first-start dialogs.
+                 env.Ui().AnswerDataLocation(location);
+                 return Held {std::make_shared<ReadOnlyDirectory>(SettingsDirectory()),
+                              std::make_shared<ModalWatch<TDisclaimerForm>>(Agree)};
+             },
+             ExitStatus::SettingsUnusable,
+             [](const std::string&) {
+                 return std::vector<std::string> {"ShowError(Error|Unable to create file \"" + SettingsFile() +
+                                                  "\": Permission denied)"};
+             },
+             [](const std::string&) {
+                 return "Borvik: Unable to create file \"" + SettingsFile() + "\": Permission denied";
+             },
+             NothingMade},
+            {"folder above the settings folder read-only at a first start",
+             [](StartUpEnvironment& env, const std::string& location) {
+                 const std::string above = env.Dir().Path() + "config";
+                 (void)ForceDirectories(above);
+                 env.Ui().AnswerDataLocation(location);
+                 return Held {std::make_shared<ReadOnlyDirectory>(above),
+                              std::make_shared<ModalWatch<TDisclaimerForm>>(Agree)};
+             },
+             ExitStatus::SettingsUnusable,
+             [](const std::string&) {
+                 return std::vector<std::string> {"ShowError(Error|Unable to create directory \"" +
+                                                  SettingsDirectory() + "\": Permission denied)"};
+             },
+             [](const std::string&) {
+                 return "Borvik: Unable to create directory \"" + SettingsDirectory() + "\": Permission denied";
+             },
+             NothingMade},
+            {"settings folder read-only at a close",
+             [](StartUpEnvironment& env, const std::string& location) {
+                 env.WriteConfiguredCabinet(location, "Sprokel2695");
+                 return Held {std::make_shared<ReadOnlyDirectory>(SettingsDirectory()), ClosedOnceUp()};
+             },
+             ExitStatus::SettingsUnusable,
+             [](const std::string&) {
+                 return std::vector<std::string> {"ShowError(Error|Unable to create file \"" + SettingsFile() +
+                                                  "\": Permission denied)"};
+             },
+             [](const std::string&) {
+                 return "Borvik: Unable to create file \"" + SettingsFile() + "\": Permission denied";
+             }},
+            {"new cabinet's location cannot be flushed to the disk",
+             [](StartUpEnvironment& env, const std::string& location) {
+                 env.Ui().AnswerDataLocation(location);
+                 return Held {FailingFlushOf(location), std::make_shared<ModalWatch<TDisclaimerForm>>(Agree),
+                              ClosedOnceUp()};
+             },
+             ExitStatus::Failed,
+             [](const std::string& location) {
+                 return std::vector<std::string> {"AskDataLocation(", "ShowError(Error|Unable to flush directory \"" +
+                                                                          location +
+                                                                          "\" to the disk: Input/output error)"};
+             },
+             [](const std::string& location) {
+                 return "Borvik: Unable to flush directory \"" + location + "\" to the disk: Input/output error";
+             },
+             // The next start is a first start again.
+             [](const std::string&) {
+                 return FileExists(SettingsFile()) ? "the settings name a cabinet not on the disk" : "";
+             }},
             {"no configuration home",
              [](StartUpEnvironment&, const std::string&) {
                  return Held {std::make_shared<ScopedEnv>("HOME", nullptr),
@@ -241,32 +354,38 @@ private slots:
                  return std::vector<std::string> {"ShowError(Ooops!|" + NoConfigurationHomeMessage() + ")"};
              },
              [](const std::string&) { return NoConfigurationHomeMessage(); }},
-            {"database cannot be set up",
+            {"a database that is no database",
              [](StartUpEnvironment& env, const std::string& location) {
                  env.WriteConfiguredCabinet(location, "Sprokel2695");
                  WriteTextFile(location + "default.db", std::string(4096, 'x'));
                  return Held {};
              },
              ExitStatus::Failed,
-             [](const std::string&) {
+             [](const std::string& location) {
                  return std::vector<std::string> {
                      "ShowError(Error checking table|",
-                     "ShowNotice(An error ocurred setting up the database; Borvik will now quit...)"};
+                     "ShowNotice(An error ocurred setting up the database; Borvik will now quit...\n\nThe database \"" +
+                         location + "default.db\" cannot be used: file is not a database)"};
              },
-             none},
+             [](const std::string& location) {
+                 return "The database \"" + location + "default.db\" cannot be used: file is not a database";
+             }},
+            {"folder tree cannot be read",
+             [](StartUpEnvironment& env, const std::string& location) {
+                 MakeWholeDatabase(location);
+                 env.WriteConfiguredCabinet(location, "Sprokel2695");
+                 SqliteConnection db("prepare");
+                 db.Open(location + "default.db");
+                 db.ExecuteDirect("INSERT INTO FOLDER (ID, NAME, PARENT_ID) VALUES ('three', 'Bills', 0)");
+                 return Held {};
+             },
+             ExitStatus::Failed,
+             [](const std::string&) { return std::vector<std::string> {"ShowError(Error|"}; },
+             [](const std::string&) { return std::string("Borvik: "); }},
             {"used and closed",
              [](StartUpEnvironment& env, const std::string& location) {
                  env.WriteConfiguredCabinet(location, "Sprokel2695");
-                 // The user closes the window once it is up.
-                 auto closing = std::make_shared<QTimer>();
-                 QObject::connect(closing.get(), &QTimer::timeout, [] {
-                     if (MainForm && MainForm->isVisible()) {
-                         MainForm->close();
-                         QCoreApplication::quit();
-                     }
-                 });
-                 closing->start(10);
-                 return Held {closing};
+                 return Held {ClosedOnceUp()};
              },
              ExitStatus::Closed, [](const std::string&) { return std::vector<std::string> {}; }, none},
         };
@@ -282,7 +401,12 @@ private slots:
             {
                 StandardErrorCapture capture;
                 {
-                    const Held held = c.prepare(env, location);
+                    Held held;
+                    try {
+                        held = c.prepare(env, location);
+                    } catch (const std::exception& failure) {
+                        QFAIL(qPrintable(QString(c.name) + ": " + failure.what()));
+                    }
                     status = RunBorvik(*qApp);
                     log = env.Ui().Log();
                 }
@@ -292,11 +416,19 @@ private slots:
             QVERIFY2(status == static_cast<int>(c.status),
                      qPrintable(said + QString(" / status %1").arg(status)));
             const std::vector<std::string> shown = c.shown(location);
-            QVERIFY2(log.size() == shown.size(), qPrintable(said + QString(" / %1 lines shown").arg(log.size())));
+            QStringList logged;
+            for (const std::string& line : log)
+                logged << S(line);
+            QVERIFY2(log.size() == shown.size(),
+                     qPrintable(said + QString(" / %1 lines shown: ").arg(log.size()) + logged.join(" | ")));
             for (std::size_t i = 0; i < shown.size(); ++i)
                 QVERIFY2(log[i].rfind(shown[i], 0) == 0, qPrintable(said + " / " + S(log[i])));
             if (!expectedOnStandardError.empty())
                 QVERIFY2(standardError.find(expectedOnStandardError) != std::string::npos, qPrintable(said));
+            if (c.afterwards) {
+                const std::string wrong = c.afterwards(location);
+                QVERIFY2(wrong.empty(), qPrintable(said + " / " + S(wrong)));
+            }
         }
         // Without a home, nothing went to the root of the file system.
         QCOMPARE(PathExists("/.config/Borvik"), rootSettingsBefore);

@@ -39,7 +39,9 @@ std::string Corruption()
 }
 const char kReady[] =
     "ShowNotice(Borvik is now ready for use. To set up additional preferences, please use \"Preferences\" menu.)";
-const char kDatabaseQuit[] = "ShowNotice(An error ocurred setting up the database; Borvik will now quit...)";
+// The notice goes on to name the database and the reason.
+const char kDatabaseQuit[] =
+    "ShowNotice(An error ocurred setting up the database; Borvik will now quit...\n\nThe database \"";
 const char kAskPassword[] = "AskPassword(Enter Password|Password)";
 const char kInvalidPassword[] = "ShowNotice(Invalid password)";
 
@@ -280,7 +282,7 @@ private slots:
             } else {
                 QCOMPARE(log.size(), std::size_t(3));
                 QVERIFY(log.at(1).rfind("ShowError(Error checking table|", 0) == 0);
-                QCOMPARE(S(log.at(2)), QString(kDatabaseQuit));
+                QVERIFY2(S(log.at(2)).startsWith(kDatabaseQuit), qPrintable(S(log.at(2))));
                 QVERIFY(!PathExists(location + "default.db"));
                 QVERIFY(!PathExists(location + "default.db.new"));
                 QVERIFY(!PathExists(location + "default.db.new-journal"));
@@ -370,7 +372,7 @@ private slots:
         QCOMPARE(env.Ui().Calls("ShowError").size(), std::size_t(1));
         QCOMPARE(env.Ui().Calls("Confirm").size(), std::size_t(1));
         QVERIFY(env.Ui().Log().at(1).rfind("ShowError(Error|", 0) == 0);
-        QCOMPARE(S(env.Ui().Log().at(2)), QString(kDatabaseQuit));
+        QVERIFY2(S(env.Ui().Log().at(2)).startsWith(kDatabaseQuit), qPrintable(S(env.Ui().Log().at(2))));
         QCOMPARE(env.Ui().Log().size(), std::size_t(3));
         form->close();
         QVERIFY(!env.Setting("MainWindow", "Top"));
@@ -388,7 +390,7 @@ private slots:
         QVERIFY(!Shared().Connection.IsOpen());
         QCOMPARE(env.Ui().Log().size(), std::size_t(2));
         QVERIFY(env.Ui().Log().at(0).rfind("ShowError(Error|", 0) == 0);
-        QCOMPARE(S(env.Ui().Log().at(1)), QString(kDatabaseQuit));
+        QVERIFY2(S(env.Ui().Log().at(1)).startsWith(kDatabaseQuit), qPrintable(S(env.Ui().Log().at(1))));
         form->close();
         QVERIFY(!env.Setting("MainWindow", "Top"));
     }
@@ -404,7 +406,7 @@ private slots:
         QVERIFY(Stopped(*form));
         QCOMPARE(env.Ui().Log().size(), std::size_t(2));
         QVERIFY(env.Ui().Log().at(0).rfind("ShowError(Error checking table|", 0) == 0);
-        QCOMPARE(S(env.Ui().Log().at(1)), QString(kDatabaseQuit));
+        QVERIFY2(S(env.Ui().Log().at(1)).startsWith(kDatabaseQuit), qPrintable(S(env.Ui().Log().at(1))));
         form->close();
         QVERIFY(!env.Setting("MainWindow", "Top"));
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,4 +143,7 @@ TEST(FileUtils, SameFileComparesTheRealFilesNotTheNames)
     EXPECT_FALSE(SameFile(dir / "a/missing", dir / "a/missing"));
     EXPECT_TRUE(FlushDirectory(dir / "a"));
     EXPECT_FALSE(FlushDirectory(dir / "a/missing"));
+    int error = 0;
+    EXPECT_FALSE(FlushDirectory(dir / "a/missing", &error));
+    EXPECT_EQ(error, ENOENT);
 }

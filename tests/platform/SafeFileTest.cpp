@@ -26,6 +26,34 @@ TEST(SafeFile, FailedWriteLeavesTheTargetIntactAndNoFreshFileBehind)
     EXPECT_EQ(ListFilesByMask(dir.Path(), "*"), std::vector<std::string> {"body"});
 }
 
+// The text stays as every box shows it; the system's reason comes beside it.
+TEST(SafeFile, AFailureKeepsTheSystemsReasonBesideItsText)
+{
+    test::TempDir dir;
+    const std::string nowhere = dir / "missing/body";
+    const std::string body = dir / "body";
+    const std::string big(1 << 16, 'x');
+    const struct {
+        std::string target;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {nowhere, "Unable to create file \"" + nowhere + "\"", "No such file or directory"},
+        {body, "Unable to write to file \"" + body + "\"", "File too large"},
+    };
+    for (const auto& c : cases) {
+        test::FileSizeLimit limit(1024);  // as if the disk were full
+        try {
+            ReplaceFileContent(c.target, big.data(), big.size());
+            ADD_FAILURE() << "written: " << c.target;
+        } catch (const StreamError& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+            EXPECT_EQ(e.Reason(), c.reason);
+            EXPECT_EQ(WithReason(e), c.text + ": " + c.reason);
+        }
+    }
+}
+
 TEST(SafeFile, KeepsTheTargetsPermissionsAndMakesNewFilesPrivate)
 {
     test::TempDir dir;
