@@ -176,8 +176,10 @@ private slots:
                        QVERIFY(questions.Current());
                        QCOMPARE(S(ReadTextFile(opened.copy)), QString("edited in another program"));
                    })
-            // The user turns to the question and answers it with a click.
-            .When([&] { return QuestionBoxes::Ready(*questions.Current()); },
+            // The user turns to the question (it waits again then, for a key
+            // meant for the other program) and answers it with a click.
+            .When([&] { return true; }, [&] { input.GiveKeyboard(input.In(*questions.Current())); })
+            .When([&] { return questions.Current()->isActiveWindow() && QuestionBoxes::Ready(*questions.Current()); },
                   [&] { Answer(input, *questions.Current(), "click on Yes"); })
             .When([&] { return questions.Closed() == 1; });
         SaveEdit(opened.copy, "edited in another program");
