@@ -113,6 +113,7 @@ bool WindowsOnScreen::eventFilter(QObject* watched, QEvent* event)
     }
     // Shown by the window system: placed and framed by the window manager by now.
     if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
+        // Windows deleted before they were shown are dropped on the way.
         for (int i = 0; i < opening_.size(); ++i) {
             const QPointer<QWidget> widget = opening_[i];
             if (widget && widget->windowHandle() != watched)
