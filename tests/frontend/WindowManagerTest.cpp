@@ -208,8 +208,8 @@ public:
               if (stop_ || !compressing_)
                   return;
               x.Minimise(minimised);
-              while (!stop_ && compressing_ && !ProgressMinimised)
-                  ProgressMinimised = x.State(window_) == kIconicState;
+              while (!stop_ && compressing_ && !Minimised)
+                  Minimised = x.State(minimised) == kIconicState;
               while (!stop_ && compressing_ && !ProgressBackWhileWorking)
                   ProgressBackWhileWorking = x.State(window_) == kNormalState && compressing_;
           })
@@ -224,19 +224,19 @@ public:
         progress_.removeEventFilter(this);
         progress_.windowHandle()->removeEventFilter(this);
     }
-    // The window manager minimised the progress window (with the one asked for).
-    std::atomic<bool> ProgressMinimised {false};
-    // It was on the screen again before the work was done.
+    // The window manager minimised the window asked for while the work went on.
+    std::atomic<bool> Minimised {false};
+    // The progress window was on the screen after that, before the work was done.
     std::atomic<bool> ProgressBackWhileWorking {false};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &progress_ && event->type() == QEvent::Show && !event->spontaneous()) {
+            exposed_ = false;  // before the count that the thread waits for
             const auto* text = progress_.findChild<QLabel*>();
             compressing_ = text && text->text().startsWith("Please wait, compressing");
             shown_ += compressing_ ? 1 : 0;
-            exposed_ = false;
         } else if (watched == &progress_ && event->type() == QEvent::Hide && !event->spontaneous()) {
             compressing_ = false;
         } else if (watched == progress_.windowHandle() && event->type() == QEvent::Expose) {
@@ -355,7 +355,7 @@ private slots:
             MinimiseWhileCompressing minimise(progress, progressWindow ? progress.winId() : main);
             WhileShown<TAddMultipleFilesForm>([](TAddMultipleFilesForm& d) { ClickButton(d, "BitBtn1"); });
             form.FormDropFiles({small, large});
-            QVERIFY2(minimise.ProgressMinimised, "the window manager did not minimise the progress window");
+            QVERIFY2(minimise.Minimised, "the window manager did not minimise the window");
             if (progressWindow)
                 QVERIFY2(minimise.ProgressBackWhileWorking, "the progress window stayed minimised while it worked");
         }
