@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QTimer>
 #include <QWindow>
 
 namespace borvik {
@@ -38,9 +39,38 @@ void TProgressForm::ShowAbove(QWidget* owner)
     // Told to the window system as the window comes up.
     if (!isVisible()) {
         winId();
-        windowHandle()->setTransientParent(owner ? owner->window()->windowHandle() : nullptr);
+        owner_ = owner ? owner->window() : nullptr;
+        ownerWasMinimised_ = owner_ && owner_->isMinimized();
+        windowHandle()->setTransientParent(owner_ ? owner_->windowHandle() : nullptr);
     }
     show();
+}
+
+void TProgressForm::changeEvent(QEvent* event)
+{
+    // Minimised while the work goes on (window managers minimise a window
+    // together with the one it is kept above): it comes back at once, and the
+    // window manager brings back what it minimised with it. Hidden, the window
+    // could not say that the work goes on, and the user would find the program
+    // gone.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMinimized())
+                showNormal();
+        });
+    QWidget::changeEvent(event);
+}
+
+void TProgressForm::hideEvent(QHideEvent* event)
+{
+    // The work is over: the window it was done for is shown again if it was
+    // minimised meanwhile (with this window, or as this window went).
+    if (!event->spontaneous()) {
+        if (owner_ && !ownerWasMinimised_ && owner_->isMinimized())
+            owner_->showNormal();
+        owner_ = nullptr;
+    }
+    QWidget::hideEvent(event);
 }
 
 void TProgressForm::closeEvent(QCloseEvent* event)

@@ -110,9 +110,8 @@ void TSearchForm::DBGrid1DblClick()
     const std::int32_t folderId = row->FOLDER_ID;
 
     MainForm->ClearFileSelection();
-    // A document of the root leaves the tree as it is; selecting a folder reloads the list.
-    if (folderId > 0)
-        MainForm->SelectFolderByID(folderId);
+    // Its folder, the root as much as any other; selecting a folder reloads the list.
+    (void)MainForm->SelectFolderByID(folderId);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // the main window repaints
     if (!MainForm)
         return;

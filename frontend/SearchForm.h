@@ -35,9 +35,9 @@ public:
     void Button1Click();
     // Enter in the box: the search. The key goes on as usual.
     void Edit1KeyPress();
-    // Shows the grid's current document in the main window: selects its folder
-    // (the tree stays as it is for a document of the root) and its row in the
-    // list. The search window keeps the focus.
+    // Shows the grid's current document in the main window, wherever it lies:
+    // selects its folder (the root included) and its row in the list. The
+    // search window keeps the focus.
     void DBGrid1DblClick();
 };
 

@@ -204,26 +204,24 @@ private slots:
         QVERIFY(SearchForm->isVisible());
     }
 
+    // A document of the root is shown like any other: the root is selected
+    // in the tree, whichever folder was, and the document's row in the list.
     void DoubleClickOnADocumentOfTheRoot()
     {
         TMainForm& main = cab_->Form();
-        QVERIFY(main.SelectFolderByID(2));
-        main.vtFiles->selectionModel()->select(main.FileModel->index(0, 0),
-                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-
-        // Another folder selected: the tree stays, and the list has nothing selected.
         SearchFor("Note");
-        DoubleClickRow(0);
-        QCOMPARE(main.SelectedFolderID(), 2);
-        QVERIFY(main.SelectedFileRows().empty());
-
-        // With the root selected the row is found.
-        QVERIFY(main.SelectFolderByID(0));
-        DoubleClickRow(0);
-        QCOMPARE(main.SelectedFolderID(), 0);
-        const auto selected = main.SelectedFileRows();
-        QCOMPARE(selected.size(), std::size_t(1));
-        QCOMPARE(selected[0].Item.ID, 9);
+        for (const std::int32_t shown : {2, 0}) {
+            QVERIFY(main.SelectFolderByID(shown));
+            main.vtFiles->selectionModel()->select(main.FileModel->index(0, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            DoubleClickRow(0);
+            QCOMPARE(main.SelectedFolderID(), 0);
+            const auto selected = main.SelectedFileRows();
+            QCOMPARE(selected.size(), std::size_t(1));
+            QCOMPARE(selected[0].Item.ID, 9);
+            QCOMPARE(S(selected[0].Item.DocumentName), QString("Note"));
+            QVERIFY(main.actOpenDocument->isEnabled());
+        }
     }
 
     void AMovedDocumentSelectsItsOldFolderAndNoRow()
