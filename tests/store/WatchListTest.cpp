@@ -1,5 +1,6 @@
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
+#include "platform/MonotonicClock.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DialogStatements.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace borvik;
@@ -55,6 +57,27 @@ std::string Row(std::int32_t id, const std::string& path)
     return std::to_string(id) + "|" + path;
 }
 
+// The paths of the entries that await a decision, in list order: not those
+// whose question was answered, which stay only to catch a new save.
+std::vector<std::string> Awaiting(const TWatchList& list)
+{
+    std::vector<std::string> paths;
+    for (const TWatchedFile& entry : list.WatchedFiles)
+        if (!entry.Answered)
+            paths.push_back(entry.FFileName);
+    return paths;
+}
+
+// The index of the entry of `path`.
+std::size_t IndexOf(const TWatchList& list, const std::string& path)
+{
+    for (std::size_t i = 0; i < list.WatchedFiles.size(); ++i)
+        if (list.WatchedFiles[i].FFileName == path)
+            return i;
+    ADD_FAILURE() << "not watched: " << path;
+    return 0;
+}
+
 // A cabinet whose clock the test moves on, so that two openings of one
 // document get working copies of their own.
 class WatchCabinet {
@@ -62,7 +85,11 @@ public:
     WatchCabinet()
     {
         SetClockForTesting([this] { return now_; });
+        SetMonotonicClockForTesting([this] { return monotonic_; });
     }
+    ~WatchCabinet() { SetMonotonicClockForTesting({}); }
+    WatchCabinet(const WatchCabinet&) = delete;
+    WatchCabinet& operator=(const WatchCabinet&) = delete;
 
     // A compressed, encrypted document with history in folder 1, body "first content".
     std::int32_t AddKept(const std::string& name = "Tax 'draft'")
@@ -109,7 +136,13 @@ public:
     }
 
     // Time passes: what happens next happens a minute later.
-    void Later() { now_ += 60; }
+    void Later()
+    {
+        now_ += 60;
+        monotonic_ += std::chrono::seconds(60);
+    }
+    // The system clock is set back by a day; time itself goes on.
+    void ClockSetBack() { now_ -= 86400; }
     // What happens next happens at `time`.
     void SetTime(UnixSeconds time) { now_ = time; }
 
@@ -119,6 +152,7 @@ public:
 private:
     DocumentCabinet cab_;
     UnixSeconds now_ = DocumentCabinet::kClock;
+    MonotonicTime monotonic_ {};
 };
 
 // The user edits a working copy: new content and a new modification time.
@@ -156,6 +190,20 @@ std::string Content(std::int32_t id)
     const Bytes bytes = ReadBytes(path);
     (void)DeleteFileIfExists(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The file's modification time to the nanosecond, and setting it so.
+timespec ModifiedAt(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mtim;
+}
+
+void SetModifiedAt(const std::string& path, const timespec& time)
+{
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
 // A path of more than 255 characters below `base`, its directories made.
@@ -221,13 +269,13 @@ TEST(WatchList, ChangeIsAnyOtherTimeAMissingFileOrADirectory)
         EXPECT_EQ(list.HasChanged(0), c.changed) << c.what << ", asked again";
         EXPECT_EQ(list.NextChanged(0).has_value(), c.changed) << c.what;
     }
-    // Put back to the recorded second, the file reads as unchanged again.
+    // Put back to the recorded instant, the file reads as unchanged again.
     TWatchList list;
     const std::string path = wc.Open(list, id);
-    const UnixSeconds original = FileModificationTime(path);
+    const timespec original = ModifiedAt(path);
     ASSERT_TRUE(SetFileModificationTime(path, kEdited));
     EXPECT_TRUE(list.HasChanged(0));
-    ASSERT_TRUE(SetFileModificationTime(path, original));
+    SetModifiedAt(path, original);
     EXPECT_FALSE(list.HasChanged(0));
 }
 
@@ -277,7 +325,7 @@ TEST(PollWatchList, YesStoresNoDiscardsIgnoreSetsAside)
                   (std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"Tax 'draft'\" (in folder "
                                              "\"Documents\") has been changed from outside. Do you want to update "
                                              "the archive?)"}));
-        EXPECT_EQ(list.Count(), 0);
+        EXPECT_TRUE(Awaiting(list).empty());
         EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
 
         const std::string versions = "select count(*) from document_history where doc_id=" + std::to_string(id);
@@ -329,15 +377,14 @@ TEST(PollWatchList, OnlyChangedCopiesAreAskedAndTheOtherCopyOfADocumentSurvives)
     EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
     EXPECT_EQ(Content(id), "from the second copy");
     EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(other, quiet)});
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.WatchedFiles[0].FFileName, quiet);
+    EXPECT_EQ(Awaiting(list), std::vector<std::string> {quiet});
 
     // A deleted working copy counts as changed; No then only forgets it.
     ASSERT_TRUE(DeleteFileIfExists(quiet));
     wc.Ui().AnswerQuestion(Answer::No);
     EXPECT_TRUE(PollWatchList(list, {}));
     EXPECT_TRUE(WatchRows().empty());
-    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(Awaiting(list).empty());
 }
 
 TEST(PollWatchList, AFailedCheckInKeepsTheCopyItsRowAndEntryAndStopsThePoll)
@@ -404,7 +451,7 @@ TEST(PollWatchList, ACopySavedAgainWhileItIsStoredIsKeptAndAskedAboutAgain)
     wc.Ui().AnswerQuestion(Answer::Yes);
     EXPECT_TRUE(PollWatchList(list, {}));
     EXPECT_EQ(Content(id), "the second save, a little longer");
-    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(Awaiting(list).empty());
 }
 
 TEST(PollWatchList, ALinkedFileIsNeverDeletedEvenOnceItsDocumentIsGone)
@@ -563,10 +610,9 @@ TEST(WatchReview, ApplyActsOnEachDecisionAndOnlyOnThatCopy)
     EXPECT_EQ(ReadBytes(linkedPath), ToBytes("linked edit"));
     EXPECT_EQ(Text("select date_changed from document where id=" + std::to_string(linked)), FormatTime14(kEdited));
     EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(id, undecided), Row(other, failing)}));
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
-    EXPECT_EQ(list.WatchedFiles[0].FOriginalTimestamp, undecidedOriginal);
-    EXPECT_TRUE(list.HasChanged(0));  // the next poll asks about it
+    ASSERT_EQ(Awaiting(list), std::vector<std::string> {undecided});
+    EXPECT_EQ(list.WatchedFiles[IndexOf(list, undecided)].FOriginalTimestamp, undecidedOriginal);
+    EXPECT_TRUE(list.HasChanged(IndexOf(list, undecided)));  // the next poll asks about it
 }
 
 // A copy saved again while the review's Apply stores it: nothing is stored, its
@@ -993,7 +1039,7 @@ TEST(PollWatchList, ACopyWhoseRowCannotBeRemovedStaysUntilALaterPollRemovesIt)
             }
             EXPECT_TRUE(WatchRows().empty());
             EXPECT_FALSE(PathExists(copy));
-            EXPECT_EQ(list.Count(), 0);
+            EXPECT_TRUE(Awaiting(list).empty());
             EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), savedAgain ? 2u : 1u);
             EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
             EXPECT_EQ(Number("select count(*) from document_history"), (answer == Answer::Yes) + savedAgain);
@@ -1067,8 +1113,7 @@ TEST(WatchReview, AnApplyStoppedByAnotherProgramWatchesOnEveryRowThatStillHasIts
     EXPECT_TRUE(PollWatchList(list, {}));
     EXPECT_FALSE(PathExists(stored));
     EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(c, undecided), Row(b, missing)}));
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
+    EXPECT_EQ(Awaiting(list), std::vector<std::string> {undecided});
     EXPECT_EQ(Content(a), "stored by the review");
     EXPECT_EQ(Number("select count(*) from document_history"), 2);
     EXPECT_TRUE(wc.Ui().ScriptUsedUp());
