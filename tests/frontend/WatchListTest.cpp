@@ -194,6 +194,30 @@ private slots:
         QVERIFY(form.FindFileRow(Number("select id from document_history where doc_id=" + std::to_string(id)), 1));
     }
 
+    // The user answers Yes and goes on writing in the editor, which saves
+    // again under the same name: that save is asked about too, and stored.
+    void ASaveAgainAfterYesIsAskedAbout()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddKept(cab, "Letter");
+        const std::string copy = OpenWatched(form, id);
+        Edit(copy, "the first save");
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        Tick(form);
+        QCOMPARE(S(Content(id)), QString("the first save"));
+        QVERIFY(!PathExists(copy));
+
+        WriteTextFile(copy, "the second save, written on after Yes");
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        Tick(form);
+        QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {2});
+        QCOMPARE(S(Content(id)), QString("the second save, written on after Yes"));
+        QVERIFY(!PathExists(copy));
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        QVERIFY(form.Timer1->isActive());
+    }
+
     void NoDiscardsAndIgnoreLeavesTheCopyForTheNextStart()
     {
         CabinetWindow cab;

@@ -246,3 +246,33 @@ TEST(StaleCopies, ACabinetFromBeforeTheRecordsKeepsWorking)
     EXPECT_TRUE(PathExists(ofRemoved));
     EXPECT_TRUE(cab.Ui().Log().empty());
 }
+
+// Copies the user edited stay, whatever row has their id: an edited copy of
+// a history version (which is never watched) while its document is there,
+// and a save in another format beside a removed document's copy once a new
+// document of that format has taken the freed id. The copies as made go.
+TEST(StaleCopies, EditedCopiesStayWhateverRowHasTheirId)
+{
+    DocumentCabinet cab;
+    const std::int32_t versioned = AddStored(cab, ".txt", "the first draft");
+    const std::string edit = cab.Outside("second.txt");
+    WriteBytes(edit, ToBytes("the second draft"));
+    ASSERT_TRUE(UpdateDocument(1, versioned, edit));  // version 1, history row 1
+    const std::string versionCopy = GetTempFile(1, 1);
+    WriteBytes(versionCopy, ToBytes("the first draft, edited by hand"));
+
+    const std::int32_t removed = AddStored(cab, ".docx", "the report");
+    const std::string copy = GetTempFile(removed, 0);
+    const std::string otherFormat = InAnotherFormat(copy, ".odt");
+    WriteBytes(otherFormat, ToBytes("the user's save in another format"));
+    ASSERT_TRUE(RemoveDocument(removed, 0));
+    ASSERT_EQ(AddStored(cab, ".odt", "a new document"), removed);  // the freed id taken again
+
+    CleanupTempFiles();
+    EXPECT_EQ(PathExists(versionCopy) ? ReadBytes(versionCopy) : ToBytes("(gone)"),
+              ToBytes("the first draft, edited by hand"));
+    EXPECT_EQ(PathExists(otherFormat) ? ReadBytes(otherFormat) : ToBytes("(gone)"),
+              ToBytes("the user's save in another format"));
+    EXPECT_FALSE(PathExists(copy));
+    EXPECT_TRUE(cab.Ui().Log().empty());
+}
