@@ -84,8 +84,12 @@ DeletionOutcome DeleteIfUnchanged(const std::string& path, const FileState& expe
 {
     using Result = DeletionOutcome::Result;
     struct stat entry {};
-    if (!EntryState(path, entry))
-        return {errno == ENOENT ? Result::Deleted : Result::Failed, errno == ENOENT ? "" : path};
+    if (!EntryState(path, entry)) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {Result::Deleted, {}};
+        return {Result::Failed, path, error};
+    }
     // The file the name leads to, links followed, is the one that was stored.
     struct stat target = entry;
     if (S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &target) != 0)
@@ -100,14 +104,14 @@ DeletionOutcome DeleteIfUnchanged(const std::string& path, const FileState& expe
     // one is looked at where nobody else writes.
     const std::string privateDirectory = MakePrivateDirectory(path);
     if (privateDirectory.empty())
-        return {Result::Failed, path};
+        return {Result::Failed, path, errno};
     const std::string moved = privateDirectory + NamePart(path);
     if (::rename(path.c_str(), moved.c_str()) != 0) {
         const int error = errno;
         (void)::rmdir(privateDirectory.c_str());
         if (error == ENOENT)
             return {Result::Deleted, {}};
-        return {Result::Failed, path};
+        return {Result::Failed, path, error};
     }
     struct stat now {};
     if (!EntryState(moved, now) || !SameButForTheMove(now, entry)) {
@@ -115,8 +119,10 @@ DeletionOutcome DeleteIfUnchanged(const std::string& path, const FileState& expe
         // unless a newer file has taken the name since.
         return {Result::Changed, BringBack(moved, path, privateDirectory)};
     }
-    if (::unlink(moved.c_str()) != 0)
-        return {Result::Failed, BringBack(moved, path, privateDirectory)};
+    if (::unlink(moved.c_str()) != 0) {
+        const int error = errno;
+        return {Result::Failed, BringBack(moved, path, privateDirectory), error};
+    }
     (void)::rmdir(privateDirectory.c_str());
     return {Result::Deleted, {}};
 }

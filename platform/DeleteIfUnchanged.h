@@ -20,6 +20,8 @@ struct DeletionOutcome {
     // system can neither rename without replacing nor give a file a second
     // name), the private name beside it that it was moved to.
     std::string keptAs;
+    // Why it Failed: the errno of the step that could not be done.
+    int error = 0;
 };
 
 // Deletes `path` only while the file under it (links followed) is still

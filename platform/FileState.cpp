@@ -1,5 +1,6 @@
 #include "platform/FileState.h"
 
+#include <sstream>
 #include <sys/stat.h>
 
 namespace borvik {
@@ -31,6 +32,23 @@ std::optional<FileState> FileStateOf(const std::string& path)
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return FileStateFrom(info);
+}
+
+std::string FileStateText(const FileState& state)
+{
+    return std::to_string(state.device) + ":" + std::to_string(state.inode) + ":" + std::to_string(state.size) + ":" +
+           std::to_string(state.modified) + ":" + std::to_string(state.changed);
+}
+
+std::optional<FileState> FileStateFromText(const std::string& text)
+{
+    std::istringstream in(text);
+    FileState state;
+    char a = 0, b = 0, c = 0, d = 0;
+    if (!(in >> state.device >> a >> state.inode >> b >> state.size >> c >> state.modified >> d >> state.changed) ||
+        a != ':' || b != ':' || c != ':' || d != ':' || in.peek() != std::char_traits<char>::eof())
+        return std::nullopt;
+    return state;
 }
 
 }  // namespace borvik

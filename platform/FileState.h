@@ -24,4 +24,9 @@ struct FileState {
 // The state of the file under `path`, links followed; nothing when there is none.
 [[nodiscard]] std::optional<FileState> FileStateOf(const std::string& path);
 
+// The state as one text, "device:inode:size:modified:changed", for a database
+// row, and back; nothing for a text that is not of that form.
+[[nodiscard]] std::string FileStateText(const FileState& state);
+[[nodiscard]] std::optional<FileState> FileStateFromText(const std::string& text);
+
 }  // namespace borvik

@@ -8,9 +8,10 @@
 
 namespace borvik {
 
-const AddedColumn kAddedColumns[2] = {
+const AddedColumn kAddedColumns[3] = {
     {"WATCHLIST", "ORIG_MTIME", "INT"},
     {"WATCHLIST", "ORIG_SIZE", "INT"},
+    {"WATCHLIST", "ORIG_MTIME_NSEC", "INT"},
 };
 
 namespace {

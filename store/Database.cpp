@@ -10,7 +10,7 @@
 
 namespace borvik {
 
-const char* const kSchemaStatements[7] = {
+const char* const kSchemaStatements[8] = {
     "CREATE TABLE IF NOT EXISTS CATEGORY ( ID INT PRIMARY KEY,  NAME TEXT UNIQUE,  PARENT_ID INT DEFAULT 0,  COLOR INT DEFAULT -1  )",
     "CREATE TABLE IF NOT EXISTS FOLDER ( ID INT PRIMARY KEY,  NAME TEXT,  PARENT_ID INT DEFAULT 0,  DESCRIPTION TEXT,  ENCRYPT INT DEFAULT 0,  COMPRESS INT DEFAULT 0,  HISTORY INT DEFAULT 0 )",
     "CREATE UNIQUE INDEX IF NOT EXISTS IX_FOLDER_PARENTID_NAME ON FOLDER (PARENT_ID, NAME)",
@@ -19,6 +19,8 @@ const char* const kSchemaStatements[7] = {
     "CREATE TABLE IF NOT EXISTS WATCHLIST ( FILE_ID INT NOT NULL DEFAULT 0,  FILE_NAME TEXT,  ORIG_TS TEXT,  OPEN_TS TEXT,  LINK INT DEFAULT 0 )",
     // Working copies as they were made (WorkingCopyRecords.h); a cabinet made before it gets it at its next start.
     "CREATE TABLE IF NOT EXISTS WORKING_COPY ( FILE_NAME TEXT PRIMARY KEY,  FILE_STATE TEXT )",
+    // Working copies whose question was answered (AnsweredCopies.h).
+    "CREATE TABLE IF NOT EXISTS ANSWERED_COPY ( FILE_NAME TEXT PRIMARY KEY,  FILE_ID INT NOT NULL DEFAULT 0,  FILE_STATE TEXT,  RUN TEXT )",
 };
 
 const char* const kSeedStatements[4] = {

@@ -52,7 +52,7 @@ public:
 [[nodiscard]] std::size_t FieldIndex2(const TKXSQLQuery& Query, const std::string& FieldName);
 
 // The statements that make the cabinet database, in the order they are sent.
-extern const char* const kSchemaStatements[7];
+extern const char* const kSchemaStatements[8];
 extern const char* const kSeedStatements[4];
 
 }  // namespace borvik

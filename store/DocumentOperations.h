@@ -62,12 +62,12 @@ void RemoveFileFromWatchListTable(std::int32_t File_ID);
 
 // Deletes stale working copies from the watch directory and the system
 // temporary directory, after the temporaries of writes cut off before this
-// run began (RemoveInterruptedTemporaries). Only the program's own copies go:
-// names of exactly a working copy's form whose type is that of the document
-// or version with their id, or, when no row has the id any longer, files that
-// are exactly a copy as the program made it (WorkingCopyRecords.h); never a
-// file that a WATCHLIST row or a document's path names, paths compared as
-// real paths. Database errors reach the caller.
+// run began (RemoveInterruptedTemporaries) and after carrying answered copies
+// saved again to the review (CarryAnsweredCopies). Only the program's own
+// copies go: files of exactly a working copy's name form, whatever their id,
+// that are exactly a copy as the program made it (WorkingCopyRecords.h);
+// never a file that a WATCHLIST row or a document's path names, paths
+// compared as real paths. Database errors reach the caller.
 void CleanupTempFiles();
 
 // Hands the file to the desktop's default application; reports nothing.

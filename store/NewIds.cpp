@@ -23,9 +23,10 @@ const std::string kNextFolderIdSQL = NextIdSQL("(select coalesce(max(id), 0) fro
 
 const std::string kNextDocumentIdSQL =
     NextIdSQL("max(coalesce((select max(id) from document), 0), coalesce((select max(file_id) from watchlist), 0), "
-              "coalesce((select max(doc_id) from document_history), 0))",
+              "coalesce((select max(doc_id) from document_history), 0), "
+              "coalesce((select max(file_id) from answered_copy), 0))",
               "select id from document union all select file_id from watchlist union all select doc_id from "
-              "document_history");
+              "document_history union all select file_id from answered_copy");
 
 const std::string kNextHistoryIdSQL =
     NextIdSQL("(select coalesce(max(id), 0) from document_history)", "select id from document_history");

@@ -24,10 +24,10 @@ constexpr std::int32_t kLargestId = 2147483647;
 // The id a new folder gets.
 extern const std::string kNextFolderIdSQL;
 // The id a new document gets, whether added by the dialog or by AddDocument:
-// past every document id, every id a WATCHLIST row names and every document
-// id a DOCUMENT_HISTORY row names, so that neither a working copy left over
-// from a removed document nor a version row left by a removal cut short ever
-// finds a new document under its old id.
+// past every document id, every id a WATCHLIST or ANSWERED_COPY row names and
+// every document id a DOCUMENT_HISTORY row names, so that neither a working
+// copy left over from a removed document nor a version row left by a removal
+// cut short ever finds a new document under its old id.
 extern const std::string kNextDocumentIdSQL;
 // The id a new DOCUMENT_HISTORY row gets, over the versions of all documents.
 extern const std::string kNextHistoryIdSQL;

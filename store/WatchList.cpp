@@ -1,11 +1,14 @@
 #include "store/WatchList.h"
 
+#include "platform/DeleteIfUnchanged.h"
 #include "platform/FileState.h"
 #include "platform/LocalTime.h"
+#include "store/AnsweredCopies.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DocumentOperations.h"
 #include "store/SharedState.h"
+#include "store/StepHook.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,7 +21,20 @@ WatchedFileState WatchedStateOf(const std::string& FileName)
     struct stat info {};
     if (FileName.empty() || ::stat(FileName.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return {};
-    return {static_cast<UnixSeconds>(info.st_mtime), static_cast<std::int64_t>(info.st_size)};
+    return WatchedStateFrom(FileStateFrom(info));
+}
+
+WatchedFileState WatchedStateFrom(const FileState& state)
+{
+    constexpr std::int64_t kBillion = 1000000000;
+    // Floored, so that an instant before 1970 keeps its second.
+    std::int64_t seconds = state.modified / kBillion;
+    std::int64_t nanoseconds = state.modified % kBillion;
+    if (nanoseconds < 0) {
+        nanoseconds += kBillion;
+        --seconds;
+    }
+    return {static_cast<UnixSeconds>(seconds), nanoseconds, static_cast<std::int64_t>(state.size)};
 }
 
 UnixSeconds WatchedFileTime(const std::string& FileName)
@@ -52,14 +68,22 @@ std::string TWatchList::AddFile(std::int32_t FileID, const std::string& FileName
         throw std::logic_error("A watch-list row is written only for the entry just watched");
     TWatchedFile& entry = WatchedFiles.back();
     entry.FLink = FileIsLink(FileID);
-    const std::optional<WatchedFileState>& state = entry.FOriginalState;
+    return InsertWatchListRow(FileID, FileName, entry.FOriginalState, entry.FLink);
+}
+
+std::string InsertWatchListRow(std::int32_t FileID, const std::string& FileName,
+                               const std::optional<WatchedFileState>& original, bool link)
+{
+    // Unknown, it is recorded as a file that never was, which no file equals.
+    const WatchedFileState state = original.value_or(WatchedFileState {});
     // ORIG_TS as it always was; the instant and the size beside it decide.
     return DoSQL(Shared().Connection,
-                 "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK, ORIG_MTIME, ORIG_SIZE) VALUES (" +
-                     std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" + entry.FOriginalTimestamp +
-                     "', '" + Now14() + "', " + (entry.FLink ? "1" : "0") + ", " +
-                     (state ? std::to_string(state->Modified) : "NULL") + ", " +
-                     (state ? std::to_string(state->Size) : "NULL") + ")");
+                 "INSERT INTO WATCHLIST (FILE_ID, FILE_NAME, ORIG_TS, OPEN_TS, LINK, ORIG_MTIME, ORIG_SIZE, "
+                 "ORIG_MTIME_NSEC) VALUES (" +
+                     std::to_string(FileID) + ", '" + SafeString(FileName) + "', '" + FormatTime14(state.Modified) +
+                     "', '" + Now14() + "', " + (link ? "1" : "0") + ", " + std::to_string(state.Modified) + ", " +
+                     std::to_string(state.Size) + ", " +
+                     (state.ToTheNanosecond ? std::to_string(state.Nanoseconds) : "NULL") + ")");
 }
 
 std::string UnwatchedOpenMessage(const std::string& error)
@@ -87,28 +111,74 @@ std::string TWatchList::RemoveFile(std::int32_t FileID, const std::string& FileN
     return error;
 }
 
-bool TWatchList::SettleFile(std::size_t index, bool deleteFile)
+namespace {
+
+// Watched again as an ordinary entry, changed since the decision: its rows
+// stay, or its answered record carries it.
+void WatchAgainAsChanged(TWatchedFile& entry, const std::optional<FileState>& decided)
+{
+    entry.Removal.reset();
+    entry.Answered.reset();
+    entry.FOriginalState = decided ? std::optional<WatchedFileState>(WatchedStateFrom(*decided))
+                                   : std::optional<WatchedFileState>(WatchedFileState {});
+}
+
+}  // namespace
+
+bool TWatchList::SettleFile(std::size_t index, bool deleteFile, const std::optional<FileState>& decided)
 {
     TWatchedFile& entry = WatchedFiles.at(index);
-    const WatchedFileState now = WatchedStateOf(entry.FFileName);
-    // Saved again while its row was waiting to go: that save is new work, not
-    // what was decided on, so it is watched and asked about like any change.
-    if (entry.Removal && deleteFile && now != entry.Removal->Decided) {
-        entry.FOriginalState = entry.Removal->Decided;
-        entry.Removal.reset();
+    const std::optional<FileState> now = FileStateOf(entry.FFileName);
+    // Saved again since the decision, or what it was about is not known: that
+    // file is new work, not what was decided on, so it is watched and asked
+    // about like any change. A file that was missing then and is missing now
+    // has nothing to delete.
+    if (deleteFile && now && (!decided || *now != *decided)) {
+        WatchAgainAsChanged(entry, decided);
         return false;
     }
-    // The rows go before the file they name.
-    if (!RemoveWatchListRows(entry.FFileID, entry.FFileName).empty()) {
+    ReachedStep("watch list: decided");
+    const auto wait = [&] {
         if (!entry.Removal)
-            entry.Removal = PendingRemoval {deleteFile, 0, now};
-        entry.Removal->RetryAt = CurrentTime() + kRowRemovalRetrySeconds;
+            entry.Removal = PendingRemoval {deleteFile, {}, decided};
+        entry.Removal->RetryAt = MonotonicNow() + kRowRemovalRetry;
+        return false;
+    };
+    // A later save under the name reaches the next start's review through
+    // this record, should the run end before it is asked about.
+    if (deleteFile && decided && !RecordAnsweredCopy(entry.FFileID, entry.FFileName, *decided).empty())
+        return wait();
+    // The rows go before the file they name.
+    if (!RemoveWatchListRows(entry.FFileID, entry.FFileName).empty())
+        return wait();
+    entry.Removal.reset();
+    if (!deleteFile || !decided) {
+        WatchedFiles.erase(WatchedFiles.begin() + static_cast<std::ptrdiff_t>(index));
+        return true;
+    }
+    const DeletionOutcome outcome = DeleteIfUnchanged(entry.FFileName, *decided);
+    if (outcome.result == DeletionOutcome::Result::Changed && outcome.keptAs == entry.FFileName) {
+        // Saved while it was being deleted: kept, and asked about.
+        WatchAgainAsChanged(entry, decided);
         return false;
     }
-    if (deleteFile)
-        (void)DeleteFileIfExists(entry.FFileName);
-    WatchedFiles.erase(WatchedFiles.begin() + static_cast<std::ptrdiff_t>(index));
-    return true;
+    // Gone, or kept exactly as decided when it cannot be deleted: either way
+    // a save under its name from now on is asked about.
+    entry.Answered = decided;
+    return false;
+}
+
+void TWatchList::Reopen(std::size_t index)
+{
+    TWatchedFile& entry = WatchedFiles.at(index);
+    WatchAgainAsChanged(entry, entry.Answered);
+}
+
+void TWatchList::ClearAllButAnswered()
+{
+    WatchedFiles.erase(std::remove_if(WatchedFiles.begin(), WatchedFiles.end(),
+                                      [](const TWatchedFile& entry) { return !entry.Answered; }),
+                       WatchedFiles.end());
 }
 
 bool TWatchList::IsWatched(std::int32_t FileID, const std::string& FileName) const
@@ -127,7 +197,11 @@ bool TWatchList::HasChanged(std::size_t index)
 {
     TWatchedFile& entry = WatchedFiles.at(index);
     if (entry.Removal)
-        return CurrentTime() >= entry.Removal->RetryAt;
+        return MonotonicNow() >= entry.Removal->RetryAt;
+    if (entry.Answered) {
+        const std::optional<FileState> now = FileStateOf(entry.FFileName);
+        return now && *now != *entry.Answered;
+    }
     const WatchedFileState now = WatchedStateOf(entry.FFileName);
     if (entry.FOriginalState)
         return now != *entry.FOriginalState;
@@ -154,14 +228,20 @@ bool OpenedDocumentExists(std::int32_t FileID)
            0;
 }
 
-WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName)
+WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName, std::optional<FileState>* stored)
 {
     if (!OpenedDocumentExists(FileID))
         return WatchedCheckIn::DocumentGone;
     const std::optional<FileState> before = FileStateOf(FileName);
-    if (UpdateDocument(GetDocumentFolder(FileID), FileID, FileName))
+    const bool done = UpdateDocument(GetDocumentFolder(FileID), FileID, FileName);
+    const std::optional<FileState> after = FileStateOf(FileName);
+    if (done) {
+        // The same before and after: the check-in, which read it in between, stored exactly that file.
+        if (stored)
+            *stored = before && before == after ? before : std::nullopt;
         return WatchedCheckIn::Stored;
-    return before && before != FileStateOf(FileName) ? WatchedCheckIn::SourceChanged : WatchedCheckIn::Failed;
+    }
+    return before && before != after ? WatchedCheckIn::SourceChanged : WatchedCheckIn::Failed;
 }
 
 std::string RemoveWatchListRows(std::int32_t FileID, const std::string& FileName)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/FileState.h"
 #include "platform/FileUtils.h"
+#include "platform/MonotonicClock.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,20 +14,28 @@
 namespace borvik {
 
 // What decides whether a watched file changed: its modification time as an
-// instant, to the second, and its size. A path that does not exist or names a
-// directory reads as kMissingFileTime and size 0.
+// instant, to the nanosecond where the file system keeps it, and its size. A
+// path that does not exist or names a directory reads as kMissingFileTime and
+// size 0.
 struct WatchedFileState {
     UnixSeconds Modified = kMissingFileTime;
+    std::int64_t Nanoseconds = 0;  // within the second
     std::int64_t Size = 0;
+    // False for a state recorded by an earlier build, which kept whole
+    // seconds: it is compared to the second.
+    bool ToTheNanosecond = true;
     bool operator==(const WatchedFileState& other) const
     {
-        return Modified == other.Modified && Size == other.Size;
+        return Modified == other.Modified && Size == other.Size &&
+               (!ToTheNanosecond || !other.ToTheNanosecond || Nanoseconds == other.Nanoseconds);
     }
     bool operator!=(const WatchedFileState& other) const { return !(*this == other); }
 };
 
 // The file's state now: one status lookup.
 [[nodiscard]] WatchedFileState WatchedStateOf(const std::string& FileName);
+// The watched part of a file's whole state.
+[[nodiscard]] WatchedFileState WatchedStateFrom(const FileState& state);
 // A file's modification time to the second, as the watch list reads it: a
 // path that does not exist or names a directory reads as kMissingFileTime.
 [[nodiscard]] UnixSeconds WatchedFileTime(const std::string& FileName);
@@ -40,13 +51,13 @@ struct WatchedFileState {
 // removes the row from RetryAt on, then the file.
 struct PendingRemoval {
     bool DeleteFile = false;  // false for the user's own file (a linked document's)
-    UnixSeconds RetryAt = 0;
-    WatchedFileState Decided;  // the file as it was when its fate was decided
+    MonotonicTime RetryAt;
+    std::optional<FileState> Decided;  // the file as it was when its fate was decided
 };
 
 // How long after a failed removal of its row a settled file's row is tried
 // again: the database waits five seconds for another program each time.
-constexpr UnixSeconds kRowRemovalRetrySeconds = 60;
+constexpr std::chrono::seconds kRowRemovalRetry {60};
 
 // One opened file that the program watches for changes: a working copy, or the
 // external file of a linked document.
@@ -63,6 +74,10 @@ struct TWatchedFile {
     bool FLink = false;
     // Set once its fate is decided but its row could not be removed.
     std::optional<PendingRemoval> Removal;
+    // Set once its question is answered and its rows are gone: the file as it
+    // was then. The file was deleted, or stays exactly so; a file saved under
+    // the name since is asked about again (AnsweredCopies.h).
+    std::optional<FileState> Answered;
     // For a row of an earlier build: the last modification time a poll read
     // and its 14-digit form, so that an unchanged file costs one status lookup
     // and no time conversion.
@@ -90,26 +105,37 @@ public:
     // message when the rows could not be deleted: the entry then stays.
     [[nodiscard]] std::string RemoveFile(std::int32_t FileID, const std::string& FileName);
     // Settles the entry at `index` once its fate is decided (stored or
-    // discarded): its rows go first, then the file when `deleteFile`, then the
-    // entry. When the rows cannot go, the file and the entry stay and the entry
-    // waits as a PendingRemoval, so that no row ever names a deleted file. A
-    // file saved again while it waits is not deleted: the entry is watched
-    // again, changed since the decision.
-    // Answers whether the entry is gone.
-    [[nodiscard]] bool SettleFile(std::size_t index, bool deleteFile);
+    // discarded) about the file in the state `decided`: its rows go first,
+    // then, when `deleteFile`, the file, and only while it is still exactly in
+    // that state (DeleteIfUnchanged). A file to be deleted is recorded as
+    // answered before its rows go and stays on the list as Answered, so that
+    // a save under its name, later in the run or after it, is asked about
+    // again; any other entry goes. When the rows cannot go, the file and the
+    // entry stay and the entry waits as a PendingRemoval, so that no row ever
+    // names a deleted file. A file that is not in the state decided on (saved
+    // again meanwhile, or no state known: `decided` empty while the file is
+    // there) is not deleted but watched again, changed since the decision.
+    // Answers whether the entry is gone from the list.
+    [[nodiscard]] bool SettleFile(std::size_t index, bool deleteFile, const std::optional<FileState>& decided);
+    // Watches the Answered entry at `index` again as an ordinary one, changed
+    // since the decision, so that its new save is asked about.
+    void Reopen(std::size_t index);
     [[nodiscard]] std::int32_t Count() const { return static_cast<std::int32_t>(WatchedFiles.size()); }
     // The document's folder; 0 when the document no longer exists.
     [[nodiscard]] std::int32_t FolderID(std::int32_t FileID) const;
     // Forgets every entry; the table is not touched.
     void Clear() { WatchedFiles.clear(); }
+    // Forgets every entry but the Answered ones, which no WATCHLIST row names.
+    void ClearAllButAnswered();
     // Whether this document's file at exactly this path is watched already (a
     // linked document opened again: working copies each get a name of their own).
     [[nodiscard]] bool IsWatched(std::int32_t FileID, const std::string& FileName) const;
 
     // Whether the entry's file now has another modification time or size than
-    // when watching began (a deleted file always has), or, for an entry with a
-    // PendingRemoval, whether its row is due to be tried again: either way the
-    // poll has something to do. One status lookup at most.
+    // when watching began (a deleted file always has), for an entry with a
+    // PendingRemoval whether its row is due to be tried again, for an Answered
+    // one whether a file other than the one decided on is under its name:
+    // either way the poll has something to do. One status lookup at most.
     [[nodiscard]] bool HasChanged(std::size_t index);
     // The first entry from `from` on that HasChanged; nothing when none is.
     [[nodiscard]] std::optional<std::size_t> NextChanged(std::size_t from);
@@ -134,7 +160,17 @@ enum class WatchedCheckIn { Stored, DocumentGone, SourceChanged, Failed };
 // longer in the cabinet; SourceChanged when the check-in was refused because the
 // file changed while it was read (an editor still saving it), so it is worth
 // asking about again; Failed when the check-in answered false for another reason.
-[[nodiscard]] WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName);
+// On Stored, `stored` receives the state of the file that was stored, or
+// nothing when the file changed around the check-in and which save went in is
+// not known.
+[[nodiscard]] WatchedCheckIn CheckInWatchedFile(std::int32_t FileID, const std::string& FileName,
+                                                std::optional<FileState>* stored = nullptr);
+
+// Inserts the WATCHLIST row of document FileID's file FileName, watched since
+// it was in the state `original` (nothing: unknown, so that any state reads
+// as changed). Answers the empty text, or the database's message.
+[[nodiscard]] std::string InsertWatchListRow(std::int32_t FileID, const std::string& FileName,
+                                             const std::optional<WatchedFileState>& original, bool link);
 
 // Deletes the WATCHLIST rows of one opened copy (document id and path);
 // answers the empty text, or the database's message when they could not be.

@@ -1,5 +1,6 @@
 #include "store/WatchPoll.h"
 
+#include "platform/FileState.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/Messages.h"
@@ -36,27 +37,34 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
     std::size_t i = 0;
     while (std::optional<std::size_t> changed = list.NextChanged(i)) {
         i = *changed;
-        // A copy: the entry itself goes away below.
-        const TWatchedFile entry = list.WatchedFiles[i];
-        if (entry.Removal) {
+        if (list.WatchedFiles[i].Removal) {
             // Stored or discarded already: only its row is left to remove.
-            if (!list.SettleFile(i, entry.Removal->DeleteFile))
+            const PendingRemoval removal = *list.WatchedFiles[i].Removal;
+            if (!list.SettleFile(i, removal.DeleteFile, removal.Decided))
                 ++i;
             continue;
         }
+        // Answered already, and saved again under its name since: new work, asked about as any change.
+        if (list.WatchedFiles[i].Answered)
+            list.Reopen(i);
+        // A copy: the entry itself goes away below.
+        const TWatchedFile entry = list.WatchedFiles[i];
         if (!OpenedDocumentExists(entry.FFileID)) {
             ShowError("Aaargh!", DocumentGoneMessage(entry.FFileName));
             // Its row and file stay for the review at the next start.
             list.UnwatchFile(entry.FFileID, entry.FFileName);
             continue;
         }
+        // The file the question is about: No throws away this one and no later save.
+        std::optional<FileState> decided = FileStateOf(entry.FFileName);
         const UserInterface::Answer answer = UI().AskYesNoIgnore("File Changed!", FileChangedQuestion(entry.FFileID));
         // Asked before anything is written, so that an error leaves the entry as it was.
         const bool deleteFile =
             answer != UserInterface::Answer::Ignore && MayDeleteWatchedFile(entry.FFileID, entry.FLink);
         WatchedCheckIn outcome = WatchedCheckIn::Stored;
         if (answer == UserInterface::Answer::Yes) {
-            outcome = CheckInWatchedFile(entry.FFileID, entry.FFileName);
+            // Yes throws away what was stored, whichever save that was.
+            outcome = CheckInWatchedFile(entry.FFileID, entry.FFileName, &decided);
             if (outcome == WatchedCheckIn::Failed) {
                 ShowError("Aaargh!", "Error copying changed document back to the cabinet. Is the file locked?");
                 return false;
@@ -77,8 +85,9 @@ bool PollWatchList(TWatchList& list, const std::function<void()>& reloadDocument
             list.UnwatchFile(entry.FFileID, entry.FFileName);
             continue;
         }
-        // A row that cannot go keeps its file, and the entry stays until the row has gone.
-        if (!list.SettleFile(i, deleteFile))
+        // A row that cannot go keeps its file, and the entry stays until the
+        // row has gone; an answered copy stays on the list, watched for a new save.
+        if (!list.SettleFile(i, deleteFile, decided))
             ++i;
         if (reloadDocuments)
             reloadDocuments();

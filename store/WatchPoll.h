@@ -22,6 +22,10 @@ namespace borvik {
 // A file whose document is no longer in the cabinet is not asked about, since
 // neither Yes nor No could do it good: the user is told where it is kept and
 // it is set aside as Ignore does, for the next start's review.
+// After Yes or No the file is deleted only while it is still the one the
+// answer was about (the file stored, or the file asked about); one saved
+// since is kept and asked about at a later tick, and so is a save under its
+// name after it was deleted (TWatchList::SettleFile).
 // A file whose rows cannot be deleted after Yes or No is kept and not asked
 // about again; a later poll deletes its rows, then the file (PendingRemoval).
 // Answers false when a check-in failed: the user has been told, the poll

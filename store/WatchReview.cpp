@@ -48,10 +48,13 @@ void SetInitialDecision(TWatchedRow& row)
 std::optional<WatchedFileState> RecordedState(const TKXSQLQuery& query)
 {
     const SqlValue& modified = query.FieldByName2("orig_mtime");
+    const SqlValue& nanoseconds = query.FieldByName2("orig_mtime_nsec");
     const SqlValue& size = query.FieldByName2("orig_size");
     if (modified.IsNull() || size.IsNull())
         return std::nullopt;
-    return WatchedFileState {modified.AsLargeInt(), size.AsLargeInt()};
+    // A row of an earlier build kept whole seconds.
+    return WatchedFileState {modified.AsLargeInt(), nanoseconds.IsNull() ? 0 : nanoseconds.AsLargeInt(),
+                             size.AsLargeInt(), !nanoseconds.IsNull()};
 }
 
 }  // namespace
@@ -74,6 +77,7 @@ std::vector<TWatchedRow> ReadWatchedRows()
         row.DateOpened = StoredTime(row.OpenTimestamp);
         row.DateOriginal = StoredTime(row.OriginalTimestamp);
         row.Link = query.FieldByName2("link").AsInteger() == 1;
+        row.ReadState = FileStateOf(row.FileName);
         SetInitialDecision(row);
         rows.push_back(std::move(row));
     }
@@ -128,9 +132,12 @@ void ApplyWatchedRow(const TWatchedRow& row, TWatchList& list, RefusedUpdates& r
     }
     // Asked before anything is written, so that an error leaves the row as it was.
     const bool deleteFile = MayDeleteWatchedFile(row.FileID, row.Link);
+    // A discard throws away the file the user saw in the review; an update
+    // what was stored.
+    std::optional<FileState> decided = row.ReadState;
     if (row.Save) {
         // Not stored: offered again at the next review.
-        switch (CheckInWatchedFile(row.FileID, row.FileName)) {
+        switch (CheckInWatchedFile(row.FileID, row.FileName, &decided)) {
         case WatchedCheckIn::Stored:
             break;
         case WatchedCheckIn::DocumentGone:
@@ -148,14 +155,14 @@ void ApplyWatchedRow(const TWatchedRow& row, TWatchList& list, RefusedUpdates& r
     }
     list.WatchFile(row.FileID, row.FileName);
     list.WatchedFiles.back().FLink = row.Link;
-    (void)list.SettleFile(list.WatchedFiles.size() - 1, deleteFile);
+    (void)list.SettleFile(list.WatchedFiles.size() - 1, deleteFile, decided);
 }
 
 }  // namespace
 
 RefusedUpdates ApplyWatchedRows(const std::vector<TWatchedRow>& rows, TWatchList& list)
 {
-    list.Clear();
+    list.ClearAllButAnswered();
     RefusedUpdates refused;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         try {

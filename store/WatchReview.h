@@ -29,9 +29,12 @@ struct TWatchedRow {
     std::string OriginalTimestamp;  // ORIG_TS as stored
     std::string OpenTimestamp;      // OPEN_TS as stored
     bool Link = false;              // the row's LINK
-    // ORIG_MTIME and ORIG_SIZE: the file's state when watching began; nothing
-    // for a row written by an earlier build.
+    // ORIG_MTIME, ORIG_MTIME_NSEC and ORIG_SIZE: the file's state when
+    // watching began; nothing for a row written by an earlier build.
     std::optional<WatchedFileState> OriginalState;
+    // The file as the review read it, which the user's decision is about:
+    // discarding deletes it only while it is still so; nothing when it did not exist.
+    std::optional<FileState> ReadState;
 };
 
 // The remark of a row whose document is no longer in the cabinet.
@@ -67,10 +70,12 @@ struct RefusedUpdates {
     }
 };
 
-// Applies the decisions after the review: the in-memory list is emptied, then
+// Applies the decisions after the review: the in-memory list is emptied but
+// for its answered copies (which no row names), then
 // an update checks the file in, only into the document it was opened from,
 // and when that worked deletes its rows and (not for a link) the file; a
-// discard deletes the rows and the file; an undecided file is watched again
+// discard deletes the rows and the file; either deletes the file only while it
+// is the one decided on (TWatchList::SettleFile); an undecided file is watched again
 // with its original and opening times, its row kept. A file whose rows cannot
 // be deleted is kept, and watched as a PendingRemoval until they are. An
 // error stops the walk without raising: the row it met and every later one

@@ -1,6 +1,7 @@
 #include "store/DocumentOperations.h"
 
 #include "platform/FileUtils.h"
+#include "store/AnsweredCopies.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/InterruptedTemporaries.h"
@@ -15,48 +16,6 @@
 namespace borvik {
 
 namespace {
-
-// Which rows have the id of a working copy's name, the document's and the
-// history version's (whose ids it shares).
-enum class RowsOfTheId { None, OfItsType, OfAnotherType };
-
-// Whether the rest of a working copy's name is the type of the row it was
-// made from. A file an editor saved beside the copy in another format, or as
-// a backup, stays.
-RowsOfTheId RowsOf(const WorkingCopyNameParts& parts)
-{
-    const std::string id = std::to_string(parts.ID);
-    TKXSQLQuery query(Shared().Connection,
-                      "select coalesce(type, '') from document where id=" + id +
-                          " union all select coalesce(type, '') from document_history where id=" + id,
-                      "");
-    query.Open();
-    if (query.RecordCount() == 0)
-        return RowsOfTheId::None;
-    for (; !query.Eof(); query.Next())
-        if (query.Field(0).AsString() == parts.Type)
-            return RowsOfTheId::OfItsType;
-    return RowsOfTheId::OfAnotherType;
-}
-
-// Whether a file of a working copy's name is the program's own copy: one of
-// the type of the document or version with its id, or, when no row has the
-// id any longer (the document or version was removed), exactly a copy as the
-// program made it. Nothing else shows a name of that form, which a user's
-// save in another format beside a removed document's copy has as well, to be
-// the program's.
-bool ProgramsOwnCopy(const WorkingCopyNameParts& parts, const std::string& path)
-{
-    switch (RowsOf(parts)) {
-    case RowsOfTheId::OfItsType:
-        return true;
-    case RowsOfTheId::OfAnotherType:
-        return false;
-    case RowsOfTheId::None:
-        break;
-    }
-    return IsWorkingCopyAsMade(path);
-}
 
 // The files that rows name, as written and as real paths: every document's
 // ORIGINAL_NAME (a linked document's only file among them) and every watched
@@ -91,19 +50,21 @@ private:
 };
 
 // Deletes the program's own working copies in one directory that no row
-// names (ProgramsOwnCopy). A file a WATCHLIST row names waits for the review
-// at the next start; one a document names (a linked document's file) is the
-// user's.
+// names: files of a working copy's name, whatever its id and whether a row has
+// it, that are exactly as the program wrote them (WorkingCopyRecords.h).
+// Anything else under such a name holds someone's work: a copy edited in
+// place or saved over, an edited copy of a version, a save in another format
+// beside a copy. A file a WATCHLIST row names waits for the review at the next
+// start; one a document names (a linked document's file) is the user's.
 void DeleteStaleCopies(const std::string& directory, NamedFiles& named)
 {
     const std::string base = WithTrailingSlash(directory);
     const std::string mask = std::string(TempFilePrefix) + "*";
     for (const std::string& name : ListFilesByMask(base, mask)) {
-        const std::optional<WorkingCopyNameParts> parts = ParseWorkingCopyName(name);
-        if (!parts)
+        if (!ParseWorkingCopyName(name))
             continue;
         const std::string path = base + name;
-        if (!ProgramsOwnCopy(*parts, path))
+        if (!IsWorkingCopyAsMade(path))
             continue;
         const std::optional<std::string> real = RealPath(path);
         if (real && !named.Names(path) && !named.Names(*real))
@@ -121,6 +82,8 @@ void RemoveFileFromWatchListTable(std::int32_t File_ID)
 void CleanupTempFiles()
 {
     RemoveInterruptedTemporaries();
+    // Before the stale copies: an answered copy saved again is to be reviewed.
+    CarryAnsweredCopies();
     NamedFiles named;
     DeleteStaleCopies(GetBorvikTempDir(), named);
     DeleteStaleCopies(SystemTempDir(), named);

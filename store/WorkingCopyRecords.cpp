@@ -19,9 +19,7 @@ std::optional<std::string> StateText(const std::string& path)
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    const FileState state = FileStateFrom(info);
-    return std::to_string(state.device) + ":" + std::to_string(state.inode) + ":" + std::to_string(state.size) + ":" +
-           std::to_string(state.modified) + ":" + std::to_string(state.changed);
+    return FileStateText(FileStateFrom(info));
 }
 
 std::string Quoted(const std::string& text)

@@ -584,7 +584,7 @@ private slots:
                 QVERIFY2(!PathExists(out + "copy.txt"), what);
                 QVERIFY2(Calls(cab, "OpenWithDesktop").empty(), what);
                 QCOMPARE(Number("select count(*) from watchlist"), 0);
-                QCOMPARE(form.WatchList->Count(), 0);
+                QCOMPARE(Awaiting(*form.WatchList), 0);
                 QVERIFY2(ListFilesByMask(watch, "*").empty(), what);
             } else {
                 QVERIFY2(errors.empty(), what);

@@ -51,6 +51,14 @@ void Tick(TMainForm& form)
     form.Timer1Timer();
 }
 
+int Awaiting(const TWatchList& list)
+{
+    int count = 0;
+    for (const TWatchedFile& entry : list.WatchedFiles)
+        count += entry.Answered ? 0 : 1;
+    return count;
+}
+
 CabinetWindow::CabinetWindow() : location_(env_.Dir().Path() + "data/")
 {
     env_.WriteConfiguredCabinet(location_, "Sprokel2695");

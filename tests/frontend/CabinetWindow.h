@@ -29,6 +29,10 @@ QStringList ListedNames(TMainForm& form);
 // second after.
 void Tick(TMainForm& form);
 
+// How many watched files await a decision: not those whose question was
+// answered, which stay on the list only to catch a new save under their name.
+int Awaiting(const TWatchList& list);
+
 // The real program on a real cabinet in a temporary home: a configured data
 // location whose database holds the seed folders, started through the whole
 // start-up and shown (offscreen). Restart closes the window (its shut-down

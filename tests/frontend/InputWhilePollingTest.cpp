@@ -155,7 +155,7 @@ private slots:
         TMainForm& form = cab.Form();
         const std::int32_t id = cab.AddFile(1, "notes", "first content");
         form.CheckOutFile(id, 0);
-        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*form.WatchList), 1);
         // Far more often than once a second, so that the ticks meet the keys
         // at every kind of moment.
         form.Timer1->setInterval(5);
@@ -188,7 +188,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(box.text().size(), typed.size(), 10000);
         QCOMPARE(box.text(), typed);
         QVERIFY2(ticks.Count() > 100, qPrintable(QString::number(ticks.Count())));
-        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*form.WatchList), 1);
     }
 
     // The user saves an edit into the working copy and goes on typing into
@@ -239,7 +239,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answering.Closed(), 60000);
         QVERIFY(answering.TookTheAnswer());
         QCOMPARE(S(ReadBack(id)), QString("edited, then typing on"));
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
     }
 
     void TheQuestionTakesItsAnswerWhateverMenuWasOpen_data()
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(form.SelectFolderByID(1));
         RealWindows ui;
         form.CheckOutFile(id, 0);
-        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*form.WatchList), 1);
         const std::string copy = form.WatchList->WatchedFiles.back().FFileName;
         form.activateWindow();
         QTRY_VERIFY(form.isActiveWindow());
@@ -295,7 +295,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answering.Closed(), 60000);
         QVERIFY2(answering.TookTheAnswer(), "the question took no answer from the keyboard or the mouse");
         QCOMPARE(S(ReadBack(id)), QString("edited with a menu open"));
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QVERIFY(!PathExists(copy));
         QVERIFY(form.Timer1->isActive());
     }

@@ -414,7 +414,7 @@ private slots:
         TMainForm& form = cab.Form();
         const std::int32_t id = cab.AddFile(1, "notes", "first content");
         form.CheckOutFile(id, 0);
-        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*form.WatchList), 1);
         QWidget window;
         auto* button = new QPushButton("button", &window);
         button->setFocusPolicy(Qt::NoFocus);  // the keys stay in the box
@@ -569,7 +569,7 @@ private slots:
         QVERIFY(form.Timer1->isActive());
         QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
         QCOMPARE(Number("select count(*) from watchlist"), 0);
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QVERIFY(!PathExists(copy));
         // The click was not handled inside the poll (it was dropped).
         QCOMPARE(reviews.Count(), 0);

@@ -4,6 +4,7 @@
 #include "frontend/QtUserInterface.h"
 #include "frontend/SaveOrDiscardForm.h"
 #include "platform/DirectoryLock.h"
+#include "platform/FileState.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/ConfigFile.h"
@@ -12,6 +13,7 @@
 #include "store/PasswordCheck.h"
 #include "store/SharedState.h"
 #include "store/StringCipher.h"
+#include "store/WorkingCopyRecords.h"
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -512,12 +514,15 @@ private slots:
                 db.ExecuteDirect(statement);
             db.ExecuteDirect("insert into watchlist (file_id, file_name, orig_ts, open_ts, link) values (5, '" +
                              watch + "BORVIK-5-20240101120000.txt', '20240101120000', '20240101120000', 0)");
-            // The stale copies are of documents still there, so their names show them to be the program's.
             db.ExecuteDirect("insert into document (id, folder_id, name, type) values (6, 1, 'Six', '.txt'), "
                              "(7, 1, 'Seven', '.txt')");
+            // The stale copy, as the program wrote it.
+            WriteTextFile(watch + "BORVIK-6-20240101120000.txt", "stale");
+            const std::string real = RealPath(watch + "BORVIK-6-20240101120000.txt").value_or("");
+            db.ExecuteDirect("insert into working_copy (file_name, file_state) values ('" + real + "', '" +
+                             FileStateText(*FileStateOf(real)) + "')");
         }
         WriteTextFile(watch + "BORVIK-5-20240101120000.txt", "still watched");
-        WriteTextFile(watch + "BORVIK-6-20240101120000.txt", "stale");
         // The copy still named is offered for review; Cancel keeps it watched.
         bool reviewed = false;
         WhenModal<TSaveOrDiscardForm>([&reviewed](TSaveOrDiscardForm* review) {
@@ -531,6 +536,7 @@ private slots:
         QVERIFY(!FileExists(watch + "BORVIK-6-20240101120000.txt"));
 
         WriteTextFile(watch + "BORVIK-7-20240101120000.txt", "stale by now");
+        RecordWorkingCopy(watch + "BORVIK-7-20240101120000.txt");
         form->close();
         QVERIFY(FileExists(watch + "BORVIK-5-20240101120000.txt"));
         QVERIFY(!FileExists(watch + "BORVIK-7-20240101120000.txt"));

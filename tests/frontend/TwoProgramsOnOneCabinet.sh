@@ -27,8 +27,14 @@ wait_main_window "$first" "the first program"
 first_window=$(windows_of "$first" '^Borvik$' | head -n1)
 
 # What a start-up's clean-up would delete: a stale working copy of a document
-# still in the cabinet and a storing temporary left by a cut-off run.
-echo "stale" >"$cabinet/watchdir/BORVIK-9-20240101120000.txt"
+# still in the cabinet, exactly as the program wrote it, and a storing
+# temporary left by a cut-off run.
+stale="$cabinet/watchdir/BORVIK-9-20240101120000.txt"
+echo "stale" >"$stale"
+state=$(stat -c '%d:%i:%s:%.9Y:%.9Z' "$(realpath "$stale")" | tr -d .)
+sqlite3 "$work/data/default.db" \
+    "insert into working_copy (file_name, file_state) values ('$(realpath "$stale")', '$state')" ||
+    fail "cannot record the stale copy"
 echo "left" >"$work/tmp/borvik_enctmp_1.tmp"
 touch -d "2024-01-01 12:00" "$work/tmp/borvik_enctmp_1.tmp"
 before=$(snapshot data config config2 tmp)

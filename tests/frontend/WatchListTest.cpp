@@ -5,6 +5,7 @@
 #include "frontend/WatchedRowsModel.h"
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
+#include "platform/MonotonicClock.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
@@ -13,6 +14,7 @@
 #include "store/SharedState.h"
 #include "store/WatchPoll.h"
 #include "store/WatchReview.h"
+#include "store/WorkingCopyRecords.h"
 #include "tests/frontend/CabinetWindow.h"
 #include "tests/frontend/MenuDriving.h"
 #include "tests/support/FileSizeLimit.h"
@@ -91,8 +93,14 @@ public:
     explicit SteppingClock(UnixSeconds start = 1709649000) : now_(start)
     {
         SetClockForTesting([this] { return now_++; });
+        // Time itself moves with it, as long as the test does not set it back.
+        SetMonotonicClockForTesting([this] { return MonotonicTime {} + std::chrono::seconds(now_); });
     }
-    ~SteppingClock() { SetClockForTesting({}); }
+    ~SteppingClock()
+    {
+        SetClockForTesting({});
+        SetMonotonicClockForTesting({});
+    }
     SteppingClock(const SteppingClock&) = delete;
     SteppingClock& operator=(const SteppingClock&) = delete;
 
@@ -177,13 +185,37 @@ private slots:
         QCOMPARE(S(Content(id)), QString("second content"));
         QVERIFY(!PathExists(copy));
         QVERIFY(WatchRows().isEmpty());
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QVERIFY(form.Timer1->isActive());
         // The list was read again: the document shows its new time and its version.
         const std::optional<TVTFileItem> shown = form.FindFileRow(id, 0);
         QVERIFY(shown);
         QCOMPARE(shown->TimeChanged, DateTimeFromString(FormatTime14(kEdited)));
         QVERIFY(form.FindFileRow(Number("select id from document_history where doc_id=" + std::to_string(id)), 1));
+    }
+
+    // The user answers Yes and goes on writing in the editor, which saves
+    // again under the same name: that save is asked about too, and stored.
+    void ASaveAgainAfterYesIsAskedAbout()
+    {
+        CabinetWindow cab;
+        TMainForm& form = cab.Form();
+        const std::int32_t id = AddKept(cab, "Letter");
+        const std::string copy = OpenWatched(form, id);
+        Edit(copy, "the first save");
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        Tick(form);
+        QCOMPARE(S(Content(id)), QString("the first save"));
+        QVERIFY(!PathExists(copy));
+
+        WriteTextFile(copy, "the second save, written on after Yes");
+        cab.Env().Ui().AnswerQuestion(Answer::Yes);
+        Tick(form);
+        QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {2});
+        QCOMPARE(S(Content(id)), QString("the second save, written on after Yes"));
+        QVERIFY(!PathExists(copy));
+        QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
+        QVERIFY(form.Timer1->isActive());
     }
 
     void NoDiscardsAndIgnoreLeavesTheCopyForTheNextStart()
@@ -205,7 +237,7 @@ private slots:
         QCOMPARE(S(Content(discarded)), QString("first content"));
         QCOMPARE(Number("select count(*) from document_history"), 0);
         QCOMPARE(WatchRows(), QStringList {Row(ignored, ignoredCopy)});
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         Tick(form);  // set aside: not asked again in this run
         QCOMPARE(cab.Env().Ui().Calls("AskYesNoIgnore").size(), std::size_t {2});
 
@@ -224,7 +256,7 @@ private slots:
         QCOMPARE(remarks, QString());
         QCOMPARE(S(ReadTextFile(ignoredCopy)), QString("maybe later"));
         QCOMPARE(WatchRows(), QStringList {Row(ignored, ignoredCopy)});
-        QCOMPARE(cab.Form().WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*cab.Form().WatchList), 0);
         QVERIFY(cab.Form().Timer1->isActive());
 
         // Esc cancels as well.
@@ -246,7 +278,7 @@ private slots:
         const std::string discard = OpenWatched(form, id);
         const std::string undecided = OpenWatched(form, other);
         const std::string missing = OpenWatched(form, other);
-        QCOMPARE(form.WatchList->Count(), 4);
+        QCOMPARE(Awaiting(*form.WatchList), 4);
         Edit(update, "reviewed");
         Edit(discard, "thrown away");
         QVERIFY(DeleteFileIfExists(missing));
@@ -299,7 +331,7 @@ private slots:
         QVERIFY(!PathExists(discard));
         QVERIFY(PathExists(undecided));
         QCOMPARE(WatchRows(), QStringList {Row(other, undecided)});
-        QCOMPARE(next.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*next.WatchList), 1);
         QCOMPARE(S(LastWatched(next)), S(undecided));
         QVERIFY(next.Timer1->isActive());
         QVERIFY(cab.Env().Ui().Calls("ShowError").empty());
@@ -346,7 +378,7 @@ private slots:
         QVERIFY(!PathExists(copyA));
         QVERIFY(!PathExists(copyB));
         QVERIFY(WatchRows().isEmpty());
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QVERIFY(form.Timer1->isActive());
     }
 
@@ -372,7 +404,7 @@ private slots:
                  QString("ShowError(Aaargh!|Error copying changed document back to the cabinet. Is the file locked?)"));
         QCOMPARE(ReadTextFile(copy), big);
         QCOMPARE(WatchRows(), QStringList {Row(id, copy)});
-        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*form.WatchList), 1);
         QCOMPARE(S(Content(id)), QString("first content"));
         QVERIFY(!form.Timer1->isActive());
 
@@ -445,7 +477,7 @@ private slots:
         QVERIFY(S(errors[0]).contains(S(copy)));
         QCOMPARE(S(ReadTextFile(copy)), QString("edits of the removed document"));
         QCOMPARE(WatchRows(), QStringList {Row(old, copy)});
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QVERIFY(form.Timer1->isActive());  // the other files are still polled
         QCOMPARE(Stored(added), stored);
         Tick(form);  // set aside: not told again in this run
@@ -573,7 +605,7 @@ private slots:
         QCOMPARE(Number("select count(*) from document_history"), 1);
         QCOMPARE(WatchRows(), QStringList {Row(untouched, untouchedCopy)});
         TMainForm& next = cab.Form();
-        QCOMPARE(next.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*next.WatchList), 1);
         Tick(next);
         QVERIFY(cab.Env().Ui().Calls("AskYesNoIgnore").empty());
     }
@@ -627,7 +659,7 @@ private slots:
         Tick(form);
         QVERIFY(!PathExists(stored));
         QVERIFY(WatchRows().isEmpty());
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QCOMPARE(ui.Calls("AskYesNoIgnore").size(), std::size_t {1});
         QVERIFY(form.Timer1->isActive());
     }
@@ -667,7 +699,7 @@ private slots:
                      std::vector<std::string> {"ShowError(Ooops!|" +
                                                UnwatchedOpenMessage("SqliteConnection : database is locked") + ")"});
             QVERIFY(ui.Calls("OpenWithDesktop").empty());
-            QCOMPARE(form.WatchList->Count(), 1);
+            QCOMPARE(Awaiting(*form.WatchList), 1);
             QCOMPARE(WatchRows(), QStringList {Row(kept, copy)});
             QCOMPARE(ListFilesByMask(watchDir, "*"), copies);
             QCOMPARE(S(ReadTextFile(mine)), QString("mine"));
@@ -706,7 +738,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ui.Calls("AskYesNoIgnore").size(), std::size_t {1}, 30000);
         QCOMPARE(S(Content(id)), QString("edited once the database was free"));
         QVERIFY(WatchRows().isEmpty());
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QVERIFY(form.Timer1->isActive());
     }
 
@@ -753,6 +785,7 @@ private slots:
         WriteTextFile(linkedCopy, "the only copy of my edits");
         WriteTextFile(notes, "my notes");
         WriteTextFile(stale, "stale");
+        RecordWorkingCopy(stale);  // as if the program had written it
         const std::int32_t linked = AddDocument(1, "Kept edits", linkedCopy, 0, false, false, false, true);
         QVERIFY(linked > 0);
 
@@ -762,6 +795,7 @@ private slots:
             keptAtClose = FileExists(linkedCopy) && FileExists(notes);
             staleGoneAtClose = !PathExists(stale);
             WriteTextFile(stale, "stale again");
+            RecordWorkingCopy(stale);
         });
         QVERIFY(keptAtClose);
         QVERIFY(staleGoneAtClose);
@@ -794,7 +828,7 @@ private slots:
         const std::string path = opened[0].substr(std::string("OpenWithDesktop(").size(),
                                                   opened[0].size() - std::string("OpenWithDesktop()").size());
         QCOMPARE(S(ReadTextFile(path)), QString("first content"));
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
         QVERIFY(WatchRows().isEmpty());
     }
 
@@ -812,12 +846,12 @@ private slots:
                  std::vector<std::string> {"ShowError(Ooops!|Linked file \"/nowhere/at/all.txt\" is not accessible "
                                            "from current user account. Please check locations and/or user rights.)"});
         QVERIFY(cab.Env().Ui().Calls("OpenWithDesktop").empty());
-        QCOMPARE(form.WatchList->Count(), 0);
+        QCOMPARE(Awaiting(*form.WatchList), 0);
 
         form.CheckOutFile(linked, 0);
         form.CheckOutFile(linked, 0);  // opened again: still one file, watched once
         QCOMPARE(cab.Env().Ui().Calls("OpenWithDesktop").size(), std::size_t {2});
-        QCOMPARE(form.WatchList->Count(), 1);
+        QCOMPARE(Awaiting(*form.WatchList), 1);
         QCOMPARE(S(LastWatched(form)), S(present));
         QCOMPARE(WatchRows(), QStringList {Row(linked, present)});
         QCOMPARE(Number("select link from watchlist"), 1);

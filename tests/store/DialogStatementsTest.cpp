@@ -66,13 +66,13 @@ TEST(DialogStatements, FolderStatementsWordForWord)
 TEST(DialogStatements, DocumentStatementsWordForWord)
 {
     const std::string used = "select id from document union all select file_id from watchlist union all select "
-                             "doc_id from document_history";
+                             "doc_id from document_history union all select file_id from answered_copy";
     EXPECT_EQ(kNextDocumentIdSQL,
               "select case when m < 1 then 1 when m < 2147483647 then m + 1 else (select min(c) from (select 1 as c "
               "union all select id + 1 from (" + used + ") where id between 1 and 2147483646) where c not in (select "
               "id from (" + used + ") where id is not null)) end from (select max(coalesce((select max(id) from "
               "document), 0), coalesce((select max(file_id) from watchlist), 0), coalesce((select max(doc_id) from "
-              "document_history), 0)) as m)");
+              "document_history), 0), coalesce((select max(file_id) from answered_copy), 0)) as m)");
     DocumentDialogValues document = Document();
     EXPECT_EQ(InsertDocumentSQL(document, "20240305143000"),
               "INSERT INTO DOCUMENT (ID, FOLDER_ID, NAME, ORIGINAL_NAME, DESCRIPTION, TYPE, DATE_ADDED, DATE_CHANGED, "

@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
+#include "store/WorkingCopyRecords.h"
 #include "tests/store/StoreTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -612,16 +613,19 @@ TEST(CleanupTempFiles, KeepsCopiesAWatchListRowNamesAndDeletesTheRest)
     const std::string kept = watch + "BORVIK-1-20240305143000.txt";
     const std::string stale = watch + "BORVIK-2-20240305143000.txt";
     const std::string version = watch + "BORVIK-40-20240305143000.txt";
+    const std::string edited = watch + "BORVIK-2-20240305143001.txt";
     const std::string other = watch + "notes.txt";
     const std::string inTemp = cab.TempDir() + "borvik-notes.txt";
     const std::string keptInTemp = cab.TempDir() + "Borvik-kept";
     const std::string unrelated = cab.TempDir() + "borvik_enctmp_1.tmp";
-    for (const std::string& path : {kept, stale, version, other, inTemp, keptInTemp, unrelated})
+    for (const std::string& path : {kept, stale, version, edited, other, inTemp, keptInTemp, unrelated}) {
         WriteBytes(path, ToBytes("x"));
+        RecordWorkingCopy(path);  // as if the program had written them
+    }
+    WriteBytes(edited, ToBytes("edited in place"));
     ASSERT_TRUE(ForceDirectories(watch + "BORVIK-dir"));
     cab.Exec("insert into watchlist (file_id, file_name) values (1, '" + SafeString(kept) + "'), (3, '" +
              SafeString(keptInTemp) + "')");
-    // The stale copies' document and version are there, so their names show them to be the program's.
     cab.Exec("insert into document (id, folder_id, name, type) values (1, 1, 'One', '.txt'), (2, 1, 'Two', '.txt')");
     cab.Exec("insert into document_history (id, doc_id, version_id, type) values (40, 1, 1, '.txt')");
 
@@ -629,6 +633,7 @@ TEST(CleanupTempFiles, KeepsCopiesAWatchListRowNamesAndDeletesTheRest)
     EXPECT_TRUE(PathExists(kept));
     EXPECT_FALSE(PathExists(stale));
     EXPECT_FALSE(PathExists(version));
+    EXPECT_TRUE(PathExists(edited));  // no longer as the program made it
     EXPECT_TRUE(PathExists(other));
     EXPECT_TRUE(PathExists(inTemp));  // a name of the user's, not a working copy's
     EXPECT_TRUE(PathExists(keptInTemp));
@@ -700,6 +705,7 @@ TEST(CleanupTempFiles, ADatabaseErrorReachesTheCaller)
 {
     DocumentCabinet cab;
     WriteBytes(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt", ToBytes("x"));
+    RecordWorkingCopy(GetBorvikTempDir() + "BORVIK-1-20240305143000.txt");
     cab.Exec("insert into document (id, folder_id, name, type) values (1, 1, 'One', '.txt')");
     cab.Exec("drop table watchlist");
     EXPECT_THROW(CleanupTempFiles(), std::exception);

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
+#include "store/WorkingCopyRecords.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,52 +30,52 @@ void AddRows(DocumentCabinet& cab)
 
 }  // namespace
 
-// Only names of exactly a working copy's form, with the type of the document
-// or version their id names, are the program's own. Everything else in the
-// two directories stays: the user's files whatever their names, files an
-// editor wrote beside a copy in another format or as a backup.
+// Only files of exactly a working copy's name form, whatever their id and
+// type and whether a row has the id, that are exactly as the program wrote
+// them are the program's own. Everything else in the two directories stays:
+// the user's files whatever their names, and any file of that form that the
+// program did not write as it is now.
 TEST(StaleCopies, OnlyTheProgramsOwnWorkingCopiesAreDeleted)
 {
     DocumentCabinet cab;
     AddRows(cab);
     struct Case {
         const char* name;
-        bool deleted;
+        bool nameForm;
     } cases[] = {
         {"BORVIK-2-20240305143000.txt", true},
         {"BORVIK-40-20240305143000.pdf", true},  // a version's copy
         {"BORVIK-5-20240305143000", true},
-        // No row has the id, and the program never made these (AfterARemoval... below).
-        {"BORVIK-9-20240305143000.txt", false},
-        {"BORVIK-9-20240305143000", false},
+        {"BORVIK-9-20240305143000.txt", true},  // no row has the id
+        {"BORVIK-9-20240305143000", true},
+        {"BORVIK-2-20240305143000.TXT", true},
+        {"BORVIK-2-20240305143000.docx", true},  // not the document's type
+        {"BORVIK-2-20240305143000.txt~", true},
+        {"BORVIK-2-20240305143000 (copy).txt", true},
+        {"BORVIK-40-20240305143000.txt", true},
+        {"BORVIK-9-20240305143000.tar.gz", true},
         {"borvik-notes.txt", false},
         {"BORVIK-notes.txt", false},
         {"borvik-2-20240305143000.txt", false},
         {"Borvik-2-20240305143000.txt", false},
-        {"BORVIK-2-20240305143000.TXT", false},
-        {"BORVIK-2-20240305143000.docx", false},  // the editor saved it in another format
-        {"BORVIK-2-20240305143000.txt~", false},  // the editor's backup
-        {"BORVIK-2-20240305143000.txt.bak", false},
-        {"BORVIK-2-20240305143000 (copy).txt", false},
-        {"BORVIK-2-20240305143000.pdf", false},  // the version's type, not the document's
-        {"BORVIK-40-20240305143000.txt", false},
-        {"BORVIK-2-20240305143000", false},
         {"BORVIK-2-2024030514300.txt", false},
-        {"BORVIK-2-202403051430000.txt", false},
         {"BORVIK-02-20240305143000.txt", false},
         {"BORVIK--2-20240305143000.txt", false},
-        {"BORVIK-9-20240305143000.tar.gz", false},
-        {"BORVIK-9-20240305143000 notes", false},
     };
     const std::string directories[] = {GetBorvikTempDir(), cab.TempDir()};
-    for (const std::string& directory : directories)
-        for (const Case& c : cases)
-            WriteBytes(directory + c.name, ToBytes("x"));
-
-    CleanupTempFiles();
-    for (const std::string& directory : directories)
-        for (const Case& c : cases)
-            EXPECT_EQ(PathExists(directory + c.name), !c.deleted) << directory + c.name;
+    for (const bool asMade : {false, true}) {
+        SCOPED_TRACE(asMade ? "as the program wrote them" : "as someone else wrote them");
+        for (const std::string& directory : directories)
+            for (const Case& c : cases) {
+                WriteBytes(directory + c.name, ToBytes(asMade ? "as made" : "someone else's"));
+                if (asMade)
+                    RecordWorkingCopy(directory + c.name);
+            }
+        CleanupTempFiles();
+        for (const std::string& directory : directories)
+            for (const Case& c : cases)
+                EXPECT_EQ(PathExists(directory + c.name), !(asMade && c.nameForm)) << directory + c.name;
+    }
 }
 
 // A file that a row names is never a stale copy, however the row writes its
@@ -121,6 +122,7 @@ TEST(StaleCopies, AFileThatARowNamesIsNeverDeletedHoweverItsPathIsWritten)
     std::int32_t id = 100;
     for (const Case& c : cases) {
         WriteBytes(c.file, ToBytes(c.what));
+        RecordWorkingCopy(c.file);  // as made: only the row keeps it
         const std::string table = c.table;
         if (table == "watch")
             cab.Exec("insert into watchlist (file_id, file_name) values (2, '" + SafeString(c.named) + "')");
@@ -131,6 +133,7 @@ TEST(StaleCopies, AFileThatARowNamesIsNeverDeletedHoweverItsPathIsWritten)
     }
     const std::string stale = temp + "BORVIK-2-20240101000010.txt";
     WriteBytes(stale, ToBytes("stale"));
+    RecordWorkingCopy(stale);
 
     CleanupTempFiles();
     for (const Case& c : cases) {
@@ -215,9 +218,9 @@ TEST(StaleCopies, AfterARemovalOnlyCopiesExactlyAsTheProgramMadeThemGo)
 }
 
 // A cabinet from before copies were recorded gets the table at its next start
-// and works on: its copies of removed documents, which nothing shows to be
-// the program's own, stay; a copy of a document still there goes as before,
-// and copies made from then on are recorded.
+// and works on: its copies, which nothing shows to be exactly as the program
+// made them, stay, whether or not their document is there; copies made from
+// then on are recorded and go.
 TEST(StaleCopies, ACabinetFromBeforeTheRecordsKeepsWorking)
 {
     DocumentCabinet cab;
@@ -232,7 +235,7 @@ TEST(StaleCopies, ACabinetFromBeforeTheRecordsKeepsWorking)
 
     ASSERT_TRUE(CheckDataTables(cab.Cabinet().Conn(), false));
     CleanupTempFiles();
-    EXPECT_FALSE(PathExists(ofKept));
+    EXPECT_TRUE(PathExists(ofKept));
     EXPECT_TRUE(PathExists(ofRemoved));
     EXPECT_EQ(Number(cab, "select count(*) from document"), 1);
 
@@ -241,5 +244,35 @@ TEST(StaleCopies, ACabinetFromBeforeTheRecordsKeepsWorking)
     CleanupTempFiles();
     EXPECT_FALSE(PathExists(copy));
     EXPECT_TRUE(PathExists(ofRemoved));
+    EXPECT_TRUE(cab.Ui().Log().empty());
+}
+
+// Copies the user edited stay, whatever row has their id: an edited copy of
+// a history version (which is never watched) while its document is there,
+// and a save in another format beside a removed document's copy once a new
+// document of that format has taken the freed id. The copies as made go.
+TEST(StaleCopies, EditedCopiesStayWhateverRowHasTheirId)
+{
+    DocumentCabinet cab;
+    const std::int32_t versioned = AddStored(cab, ".txt", "the first draft");
+    const std::string edit = cab.Outside("second.txt");
+    WriteBytes(edit, ToBytes("the second draft"));
+    ASSERT_TRUE(UpdateDocument(1, versioned, edit));  // version 1, history row 1
+    const std::string versionCopy = GetTempFile(1, 1);
+    WriteBytes(versionCopy, ToBytes("the first draft, edited by hand"));
+
+    const std::int32_t removed = AddStored(cab, ".docx", "the report");
+    const std::string copy = GetTempFile(removed, 0);
+    const std::string otherFormat = InAnotherFormat(copy, ".odt");
+    WriteBytes(otherFormat, ToBytes("the user's save in another format"));
+    ASSERT_TRUE(RemoveDocument(removed, 0));
+    ASSERT_EQ(AddStored(cab, ".odt", "a new document"), removed);  // the freed id taken again
+
+    CleanupTempFiles();
+    EXPECT_EQ(PathExists(versionCopy) ? ReadBytes(versionCopy) : ToBytes("(gone)"),
+              ToBytes("the first draft, edited by hand"));
+    EXPECT_EQ(PathExists(otherFormat) ? ReadBytes(otherFormat) : ToBytes("(gone)"),
+              ToBytes("the user's save in another format"));
+    EXPECT_FALSE(PathExists(copy));
     EXPECT_TRUE(cab.Ui().Log().empty());
 }

@@ -133,8 +133,7 @@ TEST(StatementText, AddCheckInRemoveAndCleanUp)
     {
         StatementLog log(cab.Cabinet().Conn());
         CleanupTempFiles();
-        EXPECT_EQ(log.All(), (std::vector<std::string> {"select coalesce(type, '') from document where id=1 union all "
-                                                        "select coalesce(type, '') from document_history where id=1",
+        EXPECT_EQ(log.All(), (std::vector<std::string> {"select file_name, file_id, file_state, run from answered_copy",
                                                         "select file_state from working_copy where file_name='" +
                                                             SafeString(real) + "'",
                                                         "select original_name from document",

@@ -8,6 +8,7 @@
 // flag combination.
 
 #include "platform/FileUtils.h"
+#include "store/Database.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentOperations.h"
 #include "store/StepHook.h"
@@ -16,7 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace borvik;
 using namespace borvik::test;
@@ -73,7 +81,7 @@ const Way kWays[] = {
     {"several files",
      [](const std::string& path, const Flags& f) {
          FileState stored;
-         if (AddDocument(3, "Letter", path, 0, f.encrypt, f.compress, false, false, &stored) != 1)
+         if (AddDocument(3, "Letter", path, 0, f.encrypt, f.compress, false, false, &stored) < 1)
              return false;
          (void)DeleteStoredSource(path, stored);
          return true;
@@ -157,5 +165,119 @@ TEST(StoredSource, CopyDocumentToFolderKeepsASourceSavedAgainWhileItIsDeleted)
         EXPECT_EQ(error, "") << change.name;
         EXPECT_EQ(PathExists(path), change.step != nullptr) << change.name;
         EXPECT_EQ(cab.Ui().Calls("ShowError").size(), change.step ? 1u : 0u) << change.name;
+    }
+}
+
+namespace {
+
+// A directory in which nothing can be created, renamed or deleted, even by
+// root (the immutable flag); where the file system has no such flag, its
+// permissions do it for anyone else. Undone at the end.
+class UnchangeableDirectory {
+public:
+    explicit UnchangeableDirectory(const std::string& path) : path_(path)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!immutable_)
+            ::chmod(path.c_str(), 0555);
+    }
+    ~UnchangeableDirectory()
+    {
+        if (immutable_) {
+            int flags = 0;
+            if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                (void)::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+            }
+        }
+        ::chmod(path_.c_str(), 0755);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UnchangeableDirectory(const UnchangeableDirectory&) = delete;
+    UnchangeableDirectory& operator=(const UnchangeableDirectory&) = delete;
+
+    // Whether the directory really cannot be changed here.
+    bool Holds() const
+    {
+        const std::string probe = path_ + "/.probe";
+        const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool immutable_ = false;
+};
+
+}  // namespace
+
+// A source that cannot be deleted (a folder the user cannot write to) stays,
+// the document is stored, and the user, who asked for the deletion, is told
+// that the source file was kept and why. Through both ways of adding.
+TEST(StoredSource, ASourceThatCannotBeDeletedIsKeptAndTheUserToldWhy)
+{
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        DocumentCabinet cab;
+        const std::string folder = cab.Outside("read-only");
+        ASSERT_TRUE(ForceDirectories(folder));
+        const std::string path = folder + "/letter.txt";
+        WriteBytes(path, kStored);
+        bool added = false;
+        {
+            UnchangeableDirectory locked(folder);
+            if (!locked.Holds())
+                GTEST_SKIP() << "no way to make a directory unchangeable here";
+            added = way.add(path, kAllFlags[0]);
+        }
+        ASSERT_TRUE(added);
+        EXPECT_EQ(ReadBytes(path), kStored);
+        ExpectBodyHolds(cab, kAllFlags[0], kStored, way.name);
+        const auto errors = cab.Ui().Calls("ShowError");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("ShowError(Source file kept|The file \"" + path +
+                                      "\" could not be deleted, so the source file was kept: ",
+                                  0),
+                  0u)
+            << errors[0];
+        EXPECT_NE(errors[0].find(std::strerror(::geteuid() == 0 ? EPERM : EACCES)), std::string::npos) << errors[0];
+        EXPECT_EQ(ListFilesByMask(folder, "*"), std::vector<std::string> {"letter.txt"});
+    }
+}
+
+// A file that a linked document of the cabinet points at is never deleted as
+// the source of another document, however either path is written: the user
+// is told which document links to it, and the linked document still opens.
+TEST(StoredSource, AFileALinkedDocumentPointsAtIsNeverDeleted)
+{
+    for (const Way& way : kWays) {
+        for (const bool otherSpelling : {false, true}) {
+            SCOPED_TRACE(std::string(way.name) + (otherSpelling ? ", the link written another way" : ""));
+            DocumentCabinet cab;
+            const std::string path = cab.Outside("letter.txt");
+            ASSERT_TRUE(ForceDirectories(cab.Outside("sub")));
+            WriteBytes(path, kStored);
+            const std::string linkedAs = otherSpelling ? cab.Outside("sub/../letter.txt") : path;
+            cab.Exec("insert into document (id, folder_id, name, original_name, type, link) values (7, 2, "
+                     "'Linked letter', '" + SafeString(linkedAs) + "', '.txt', 1)");
+            ASSERT_TRUE(way.add(path, kAllFlags[0]));
+            EXPECT_EQ(ReadBytes(path), kStored);
+            EXPECT_EQ(Number(cab, "select count(*) from document where link=0"), 1);
+            EXPECT_EQ(cab.Ui().Calls("ShowError"),
+                      std::vector<std::string> {"ShowError(Source file kept|The file \"" + path +
+                                                "\" was not deleted, so the source file was kept: the linked "
+                                                "document \"Linked letter\" (in folder \"Pictures\") points at it.)"});
+        }
     }
 }

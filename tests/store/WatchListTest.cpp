@@ -1,5 +1,6 @@
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
+#include "platform/MonotonicClock.h"
 #include "store/CabinetPaths.h"
 #include "store/Database.h"
 #include "store/DialogStatements.h"
@@ -18,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace borvik;
@@ -55,6 +61,27 @@ std::string Row(std::int32_t id, const std::string& path)
     return std::to_string(id) + "|" + path;
 }
 
+// The paths of the entries that await a decision, in list order: not those
+// whose question was answered, which stay only to catch a new save.
+std::vector<std::string> Awaiting(const TWatchList& list)
+{
+    std::vector<std::string> paths;
+    for (const TWatchedFile& entry : list.WatchedFiles)
+        if (!entry.Answered)
+            paths.push_back(entry.FFileName);
+    return paths;
+}
+
+// The index of the entry of `path`.
+std::size_t IndexOf(const TWatchList& list, const std::string& path)
+{
+    for (std::size_t i = 0; i < list.WatchedFiles.size(); ++i)
+        if (list.WatchedFiles[i].FFileName == path)
+            return i;
+    ADD_FAILURE() << "not watched: " << path;
+    return 0;
+}
+
 // A cabinet whose clock the test moves on, so that two openings of one
 // document get working copies of their own.
 class WatchCabinet {
@@ -62,7 +89,11 @@ public:
     WatchCabinet()
     {
         SetClockForTesting([this] { return now_; });
+        SetMonotonicClockForTesting([this] { return monotonic_; });
     }
+    ~WatchCabinet() { SetMonotonicClockForTesting({}); }
+    WatchCabinet(const WatchCabinet&) = delete;
+    WatchCabinet& operator=(const WatchCabinet&) = delete;
 
     // A compressed, encrypted document with history in folder 1, body "first content".
     std::int32_t AddKept(const std::string& name = "Tax 'draft'")
@@ -109,7 +140,13 @@ public:
     }
 
     // Time passes: what happens next happens a minute later.
-    void Later() { now_ += 60; }
+    void Later()
+    {
+        now_ += 60;
+        monotonic_ += std::chrono::seconds(60);
+    }
+    // The system clock is set back by a day; time itself goes on.
+    void ClockSetBack() { now_ -= 86400; }
     // What happens next happens at `time`.
     void SetTime(UnixSeconds time) { now_ = time; }
 
@@ -119,6 +156,7 @@ public:
 private:
     DocumentCabinet cab_;
     UnixSeconds now_ = DocumentCabinet::kClock;
+    MonotonicTime monotonic_ {};
 };
 
 // The user edits a working copy: new content and a new modification time.
@@ -156,6 +194,20 @@ std::string Content(std::int32_t id)
     const Bytes bytes = ReadBytes(path);
     (void)DeleteFileIfExists(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The file's modification time to the nanosecond, and setting it so.
+timespec ModifiedAt(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mtim;
+}
+
+void SetModifiedAt(const std::string& path, const timespec& time)
+{
+    const timespec times[2] = {time, time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
 // A path of more than 255 characters below `base`, its directories made.
@@ -221,13 +273,13 @@ TEST(WatchList, ChangeIsAnyOtherTimeAMissingFileOrADirectory)
         EXPECT_EQ(list.HasChanged(0), c.changed) << c.what << ", asked again";
         EXPECT_EQ(list.NextChanged(0).has_value(), c.changed) << c.what;
     }
-    // Put back to the recorded second, the file reads as unchanged again.
+    // Put back to the recorded instant, the file reads as unchanged again.
     TWatchList list;
     const std::string path = wc.Open(list, id);
-    const UnixSeconds original = FileModificationTime(path);
+    const timespec original = ModifiedAt(path);
     ASSERT_TRUE(SetFileModificationTime(path, kEdited));
     EXPECT_TRUE(list.HasChanged(0));
-    ASSERT_TRUE(SetFileModificationTime(path, original));
+    SetModifiedAt(path, original);
     EXPECT_FALSE(list.HasChanged(0));
 }
 
@@ -277,7 +329,7 @@ TEST(PollWatchList, YesStoresNoDiscardsIgnoreSetsAside)
                   (std::vector<std::string> {"AskYesNoIgnore(File Changed!|The file \"Tax 'draft'\" (in folder "
                                              "\"Documents\") has been changed from outside. Do you want to update "
                                              "the archive?)"}));
-        EXPECT_EQ(list.Count(), 0);
+        EXPECT_TRUE(Awaiting(list).empty());
         EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
 
         const std::string versions = "select count(*) from document_history where doc_id=" + std::to_string(id);
@@ -329,15 +381,14 @@ TEST(PollWatchList, OnlyChangedCopiesAreAskedAndTheOtherCopyOfADocumentSurvives)
     EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
     EXPECT_EQ(Content(id), "from the second copy");
     EXPECT_EQ(WatchRows(), std::vector<std::string> {Row(other, quiet)});
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.WatchedFiles[0].FFileName, quiet);
+    EXPECT_EQ(Awaiting(list), std::vector<std::string> {quiet});
 
     // A deleted working copy counts as changed; No then only forgets it.
     ASSERT_TRUE(DeleteFileIfExists(quiet));
     wc.Ui().AnswerQuestion(Answer::No);
     EXPECT_TRUE(PollWatchList(list, {}));
     EXPECT_TRUE(WatchRows().empty());
-    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(Awaiting(list).empty());
 }
 
 TEST(PollWatchList, AFailedCheckInKeepsTheCopyItsRowAndEntryAndStopsThePoll)
@@ -404,7 +455,7 @@ TEST(PollWatchList, ACopySavedAgainWhileItIsStoredIsKeptAndAskedAboutAgain)
     wc.Ui().AnswerQuestion(Answer::Yes);
     EXPECT_TRUE(PollWatchList(list, {}));
     EXPECT_EQ(Content(id), "the second save, a little longer");
-    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(Awaiting(list).empty());
 }
 
 TEST(PollWatchList, ALinkedFileIsNeverDeletedEvenOnceItsDocumentIsGone)
@@ -563,10 +614,9 @@ TEST(WatchReview, ApplyActsOnEachDecisionAndOnlyOnThatCopy)
     EXPECT_EQ(ReadBytes(linkedPath), ToBytes("linked edit"));
     EXPECT_EQ(Text("select date_changed from document where id=" + std::to_string(linked)), FormatTime14(kEdited));
     EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(id, undecided), Row(other, failing)}));
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
-    EXPECT_EQ(list.WatchedFiles[0].FOriginalTimestamp, undecidedOriginal);
-    EXPECT_TRUE(list.HasChanged(0));  // the next poll asks about it
+    ASSERT_EQ(Awaiting(list), std::vector<std::string> {undecided});
+    EXPECT_EQ(list.WatchedFiles[IndexOf(list, undecided)].FOriginalTimestamp, undecidedOriginal);
+    EXPECT_TRUE(list.HasChanged(IndexOf(list, undecided)));  // the next poll asks about it
 }
 
 // A copy saved again while the review's Apply stores it: nothing is stored, its
@@ -993,7 +1043,7 @@ TEST(PollWatchList, ACopyWhoseRowCannotBeRemovedStaysUntilALaterPollRemovesIt)
             }
             EXPECT_TRUE(WatchRows().empty());
             EXPECT_FALSE(PathExists(copy));
-            EXPECT_EQ(list.Count(), 0);
+            EXPECT_TRUE(Awaiting(list).empty());
             EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), savedAgain ? 2u : 1u);
             EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
             EXPECT_EQ(Number("select count(*) from document_history"), (answer == Answer::Yes) + savedAgain);
@@ -1067,9 +1117,215 @@ TEST(WatchReview, AnApplyStoppedByAnotherProgramWatchesOnEveryRowThatStillHasIts
     EXPECT_TRUE(PollWatchList(list, {}));
     EXPECT_FALSE(PathExists(stored));
     EXPECT_EQ(WatchRows(), (std::vector<std::string> {Row(c, undecided), Row(b, missing)}));
-    ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.WatchedFiles[0].FFileName, undecided);
+    EXPECT_EQ(Awaiting(list), std::vector<std::string> {undecided});
     EXPECT_EQ(Content(a), "stored by the review");
     EXPECT_EQ(Number("select count(*) from document_history"), 2);
     EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+}
+
+namespace {
+
+// How an editor saves a copy: a new file renamed over the name, or the file
+// written over where it is.
+struct SavePattern {
+    const char* what;
+    void (*save)(const std::string& path, const std::string& content);
+};
+
+const SavePattern kSavePatterns[] = {
+    {"an editor's save (a new file renamed over the name)",
+     [](const std::string& path, const std::string& content) {
+         WriteBytes(path + ".saving", ToBytes(content));
+         ASSERT_TRUE(RenameFile(path + ".saving", path));
+     }},
+    {"a save in place", [](const std::string& path, const std::string& content) { WriteBytes(path, ToBytes(content)); }},
+};
+
+// Waits on a thread of its own until the thread `tid` sleeps in a system
+// sleep (as the database does while another program holds it), then runs
+// `act`. Bounded: after ten seconds it acts all the same.
+std::thread WhenAsleep(pid_t tid, std::function<void()> act)
+{
+    return std::thread([tid, act = std::move(act)] {
+        const std::string syscall = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+        for (int tries = 0; tries < 100000; ++tries) {
+            std::ifstream in(syscall);
+            long number = -1;
+            in >> number;
+            if (number == SYS_nanosleep || number == SYS_clock_nanosleep)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        act();
+    });
+}
+
+}  // namespace
+
+// The user answers the question and the copy is deleted, but the editor still
+// has it open and saves it again under the same name: that save is new work.
+// It is asked about at the next poll, or, when the run ends first, offered by
+// the next review. Yes stores it.
+TEST(PollWatchList, ACopySavedAgainAfterItsQuestionWasAnsweredIsAskedAboutAgain)
+{
+    for (const Answer answer : {Answer::Yes, Answer::No})
+        for (const SavePattern& pattern : kSavePatterns)
+            for (const bool runEndsFirst : {false, true}) {
+                SCOPED_TRACE(std::string(answer == Answer::Yes ? "Yes, " : "No, ") + pattern.what +
+                             (runEndsFirst ? ", the run ends first" : ", the next poll"));
+                WatchCabinet wc;
+                TWatchList list;
+                const std::int32_t id = wc.AddKept();
+                const std::string copy = wc.Open(list, id);
+                Edit(copy, "the first save");
+                wc.Ui().AnswerQuestion(answer);
+                ASSERT_TRUE(PollWatchList(list, {}));
+                ASSERT_FALSE(PathExists(copy));
+
+                pattern.save(copy, "saved again under the same name");
+                if (runEndsFirst) {
+                    CleanupTempFiles();  // the close
+                    list.Clear();
+                    Shared().RunStarted += std::chrono::hours(1);  // the next start
+                    CleanupTempFiles();
+                    EXPECT_EQ(ReadBytes(copy), ToBytes("saved again under the same name"));
+                    std::vector<TWatchedRow> rows = ReadWatchedRows();
+                    ASSERT_EQ(rows.size(), 1u);
+                    EXPECT_EQ(rows[0].FileName, copy);
+                    EXPECT_EQ(Decisions(rows), "U");
+                    EXPECT_TRUE(ApplyWatchedRows(rows, list).Empty());
+                } else {
+                    wc.Ui().AnswerQuestion(Answer::Yes);
+                    EXPECT_TRUE(PollWatchList(list, {}));
+                    EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
+                }
+                EXPECT_EQ(Content(id), "saved again under the same name");
+                EXPECT_FALSE(PathExists(copy));
+                EXPECT_TRUE(WatchRows().empty());
+                EXPECT_TRUE(wc.Ui().Calls("ShowError").empty());
+                EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+
+                // Nothing saved since: a later start forgets the copy, and nothing is left to review.
+                CleanupTempFiles();
+                Shared().RunStarted += std::chrono::hours(1);
+                CleanupTempFiles();
+                EXPECT_EQ(Number("select count(*) from answered_copy"), 0);
+                EXPECT_TRUE(ReadWatchedRows().empty());
+            }
+}
+
+// After Yes or No another program holds the database (a real second
+// connection), and the editor saves the copy while the program waits for it
+// to remove the copy's row. The save is not deleted with the copy: it stays,
+// and the next poll asks about it.
+TEST(PollWatchList, ASaveThatLandsWhileTheRowIsBeingRemovedIsKeptAndAskedAbout)
+{
+    for (const Answer answer : {Answer::Yes, Answer::No})
+        for (const SavePattern& pattern : kSavePatterns) {
+            SCOPED_TRACE(std::string(answer == Answer::Yes ? "Yes, " : "No, ") + pattern.what);
+            WatchCabinet wc;
+            SecondConnection other(Shared().DBName);
+            TWatchList list;
+            const std::int32_t id = wc.AddKept();
+            const std::string copy = wc.Open(list, id);
+            Edit(copy, "the first save");
+            std::thread editor;
+            const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+            const auto hold = [&] {
+                other.HoldWrite();
+                editor = WhenAsleep(self, [&] {
+                    pattern.save(copy, "saved while the row waits");
+                    other.Release();
+                });
+            };
+            {
+                // Taken once the check-in is complete, or once No is answered.
+                HoldAtStep holdAfterCheckIn("check-in: date changed", hold);
+                if (answer == Answer::No)
+                    wc.Ui().ObserveCalls([&](const std::string& line) {
+                        if (line.rfind("AskYesNoIgnore(", 0) == 0)
+                            hold();
+                    });
+                wc.Ui().AnswerQuestion(answer);
+                EXPECT_TRUE(PollWatchList(list, {}));
+                wc.Ui().ObserveCalls({});
+            }
+            ASSERT_TRUE(editor.joinable());
+            editor.join();
+            EXPECT_EQ(Content(id), answer == Answer::Yes ? "the first save" : "first content");
+            ASSERT_TRUE(PathExists(copy));
+            EXPECT_EQ(ReadBytes(copy), ToBytes("saved while the row waits"));
+
+            wc.Ui().AnswerQuestion(Answer::Yes);
+            EXPECT_TRUE(PollWatchList(list, {}));
+            EXPECT_EQ(wc.Ui().Calls("AskYesNoIgnore").size(), 2u);
+            EXPECT_EQ(Content(id), "saved while the row waits");
+            EXPECT_FALSE(PathExists(copy));
+            EXPECT_TRUE(wc.Ui().ScriptUsedUp());
+        }
+}
+
+// An application that rewrites a copy right after it was opened, within the
+// same second and at the same size, has changed it: the instant is kept to
+// the nanosecond. A row written to the second by an earlier build is still
+// judged to the second.
+TEST(WatchList, AChangeWithinTheSecondAtTheSameSizeIsSeen)
+{
+    WatchCabinet wc;
+    const std::int32_t id = wc.AddKept();
+    TWatchList list;
+    const std::string copy = wc.Open(list, id);
+    timespec opened = ModifiedAt(copy);
+    opened.tv_nsec = 100;
+    SetModifiedAt(copy, opened);
+    TWatchList reopened;  // watched from this instant on, as a new opening would
+    reopened.WatchFile(id, copy);
+    wc.Cab().Exec("update watchlist set orig_mtime_nsec=100");
+
+    WriteBytes(copy, ToBytes("FIRST CONTENT"));  // the same size
+    timespec rewritten = opened;
+    rewritten.tv_nsec = 200;
+    SetModifiedAt(copy, rewritten);
+    EXPECT_TRUE(reopened.HasChanged(0));
+    std::vector<TWatchedRow> rows = ReadWatchedRows();
+    EXPECT_EQ(Decisions(rows), "U");
+
+    // A row of the build that kept whole seconds: the same second is no change.
+    wc.Cab().Exec("update watchlist set orig_mtime_nsec=null");
+    rows = ReadWatchedRows();
+    EXPECT_EQ(Decisions(rows), "-");
+    rows[0].Save = false;
+    TWatchList next;
+    EXPECT_TRUE(ApplyWatchedRows(rows, next).Empty());
+    ASSERT_EQ(next.Count(), 1);
+    EXPECT_FALSE(next.HasChanged(0));
+    ++rewritten.tv_sec;
+    SetModifiedAt(copy, rewritten);
+    EXPECT_TRUE(next.HasChanged(0));
+}
+
+// A row that could not be removed is tried again a minute later even when
+// the system clock was set back meanwhile: the wait is measured on a clock
+// that only moves forward.
+TEST(PollWatchList, ARowRemovalIsRetriedAfterTheClockWasSetBack)
+{
+    WatchCabinet wc;
+    SecondConnection other(Shared().DBName);
+    TWatchList list;
+    const std::int32_t id = wc.AddKept();
+    const std::string copy = wc.Open(list, id);
+    Edit(copy, "second content");
+    {
+        HoldAtStep hold("check-in: date changed", [&] { other.HoldWrite(); });
+        wc.Ui().AnswerQuestion(Answer::Yes);
+        EXPECT_TRUE(PollWatchList(list, {}));
+    }
+    other.Release();
+    ASSERT_EQ(WatchRows(), std::vector<std::string> {Row(id, copy)});
+    wc.ClockSetBack();
+    wc.Later();
+    EXPECT_TRUE(PollWatchList(list, {}));
+    EXPECT_TRUE(WatchRows().empty());
+    EXPECT_FALSE(PathExists(copy));
+    EXPECT_EQ(Content(id), "second content");
 }
