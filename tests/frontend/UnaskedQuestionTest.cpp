@@ -84,7 +84,7 @@ enum class Outcome { Stored, Discarded, Ignored };
 // Where the user's edit is after the question was answered.
 void CheckOutcome(TMainForm& form, const Opened& opened, Outcome outcome, const std::string& edit)
 {
-    QCOMPARE(form.WatchList->Count(), 0);
+    QCOMPARE(Awaiting(*form.WatchList), 0);
     switch (outcome) {
     case Outcome::Stored:
         QVERIFY(!PathExists(opened.copy));
