@@ -7,9 +7,9 @@
 // repetitions; the medians and their ratio are printed at the end.
 
 #include "bench/RepetitionMedians.h"
-#include "frontend/SearchForm.h"
-#include "frontend/SearchGrid.h"
-#include "frontend/SearchResultModel.h"
+#include "frontend/search/SearchForm.h"
+#include "frontend/search/SearchGrid.h"
+#include "frontend/search/SearchResultModel.h"
 #include "store/DocumentSearch.h"
 #include "store/SharedState.h"
 #include "tests/support/TestCabinet.h"

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "bench/RepetitionMedians.h"
-#include "frontend/DocumentListModel.h"
-#include "frontend/DocumentListView.h"
-#include "frontend/FolderTreeView.h"
-#include "frontend/MainForm.h"
+#include "frontend/list/DocumentListModel.h"
+#include "frontend/list/DocumentListView.h"
+#include "frontend/tree/FolderTreeView.h"
+#include "frontend/mainwindow/MainForm.h"
 #include "store/ConfigFile.h"
 #include "store/Database.h"
 #include "store/DocumentRows.h"

@@ -1,6 +1,0 @@
-#include "tests/frontend/FrontendTestSupport.h"
-
-int main(int argc, char* argv[])
-{
-    return borvik::test::RunSuites(argc, argv);
-}
