@@ -1,7 +1,7 @@
+#include "frontend/app/ProgramEntry.h"
 #include "frontend/dialogs/DisclaimerForm.h"
 #include "frontend/mainwindow/ExitStatus.h"
 #include "frontend/mainwindow/MainForm.h"
-#include "frontend/app/ProgramEntry.h"
 #include "platform/DirectoryLock.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"

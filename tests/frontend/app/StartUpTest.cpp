@@ -1,6 +1,6 @@
-#include "frontend/storeui/ConfigForm.h"
 #include "frontend/dialogs/DisclaimerForm.h"
 #include "frontend/mainwindow/MainForm.h"
+#include "frontend/storeui/ConfigForm.h"
 #include "frontend/storeui/QtUserInterface.h"
 #include "frontend/watch/SaveOrDiscardForm.h"
 #include "platform/DirectoryLock.h"

@@ -1,5 +1,5 @@
-#include "frontend/mainwindow/MainForm.h"
 #include "frontend/dialogs/PreferencesForm.h"
+#include "frontend/mainwindow/MainForm.h"
 #include "platform/FileUtils.h"
 #include "store/PasswordCheck.h"
 #include "store/SharedState.h"

@@ -2,11 +2,11 @@
 // main window on a real cabinet; what they write is read back from the database
 // and, for documents, through the store.
 
-#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/dialogs/DocumentForm.h"
+#include "frontend/dialogs/FolderForm.h"
 #include "frontend/list/DocumentListModel.h"
 #include "frontend/list/DocumentListView.h"
-#include "frontend/dialogs/FolderForm.h"
+#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/tree/FolderTreeModel.h"
 #include "platform/FileUtils.h"
 #include "store/Database.h"
@@ -16,6 +16,7 @@
 #include "store/StepHook.h"
 #include "tests/frontend/support/CabinetWindow.h"
 #include "tests/frontend/support/MenuDriving.h"
+#include "tests/frontend/support/WorkingCopies.h"
 #include "tests/support/SecondConnection.h"
 
 #include <QCheckBox>
@@ -59,14 +60,6 @@ QString NodeText(CabinetWindow& cab, std::int32_t folder)
 }
 
 // The document as a user opening it would get it.
-std::string ReadBack(std::int32_t id)
-{
-    const std::string copy = GetTempFile(id, 0);
-    const std::string content = ReadTextFile(copy);
-    (void)DeleteFileIfExists(copy);
-    return content;
-}
-
 bool Enabled(const QWidget* widget)
 {
     return widget->isEnabled();

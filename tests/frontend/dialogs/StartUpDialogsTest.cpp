@@ -1,5 +1,5 @@
-#include "frontend/storeui/ConfigForm.h"
 #include "frontend/dialogs/DisclaimerForm.h"
+#include "frontend/storeui/ConfigForm.h"
 #include "platform/FileUtils.h"
 #include "tests/frontend/support/FrontendTestSupport.h"
 

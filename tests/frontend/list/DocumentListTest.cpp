@@ -1,7 +1,7 @@
-#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/dialogs/DocumentForm.h"
 #include "frontend/list/DocumentListModel.h"
 #include "frontend/list/DocumentListView.h"
+#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/tree/FolderTreeModel.h"
 #include "frontend/tree/FolderTreeView.h"
 #include "platform/FileUtils.h"

@@ -7,11 +7,12 @@
 #include "frontend/dialogs/AboutForm.h"
 #include "frontend/dialogs/AddMultipleFilesForm.h"
 #include "frontend/dialogs/DocumentForm.h"
+#include "frontend/look/WindowPlacement.h"
+#include "frontend/search/SearchForm.h"
 #include "frontend/storeui/ProgressForm.h"
 #include "frontend/storeui/QtUserInterface.h"
-#include "frontend/search/SearchForm.h"
-#include "frontend/look/WindowPlacement.h"
 #include "tests/frontend/support/CabinetWindow.h"
+#include "tests/frontend/support/LargeFile.h"
 #include "tests/frontend/support/MenuDriving.h"
 #include "tests/frontend/support/RealWindows.h"
 
@@ -29,9 +30,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <thread>
 
 using namespace borvik;
@@ -174,20 +173,6 @@ QString WhollyOnScreen(QWidget& window)
     if (!x.Screen().contains(frame))
         return window.windowTitle() + ": the frame is " + Described(frame) + " on a screen of " + Described(x.Screen());
     return {};
-}
-
-// Large enough that storing it encrypted and compressed takes seconds.
-constexpr std::size_t kLargeFileSize = 48u << 20;
-
-// A file of bytes that do not compress, so that the store has long work.
-std::string WriteLargeFile(const std::string& path)
-{
-    std::mt19937_64 random(20261213);
-    std::vector<std::uint64_t> words(kLargeFileSize / sizeof(std::uint64_t));
-    for (std::uint64_t& word : words)
-        word = random();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(words.data()), kLargeFileSize);
-    return path;
 }
 
 // Once the window system shows the progress window that says that the store
@@ -345,9 +330,7 @@ private slots:
         const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
 
         RealWindows ui;
-        ui->ShowProgress("");  // made once and kept, as in the program
-        ui->HideProgress();
-        QWidget& progress = *ui->ProgressForm();
+        QWidget& progress = ui.MakeProgressWindow();
         XView x;
         const Window main = form.winId();
         QVERIFY(QTest::qWaitFor([&] { return x.Framed(main); }, 10000));

@@ -13,6 +13,7 @@
 #include "store/StepHook.h"
 #include "tests/frontend/support/CabinetWindow.h"
 #include "tests/frontend/support/MenuDriving.h"
+#include "tests/frontend/support/WorkingCopies.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -23,7 +24,7 @@ using namespace borvik::test;
 namespace {
 
 const char kStored[] = "the letter as it was stored";
-const char kEdited[] = "the letter with the edits saved right after the row went in";
+const char kEditedLetter[] = "the letter with the edits saved right after the row went in";
 
 // Saves `path` again the first time the add of it has inserted its row.
 class SaveAfterTheRowInsert {
@@ -36,10 +37,10 @@ public:
                 return;
             saved_ = true;
             if (!byRename) {
-                WriteTextFile(path, kEdited);
+                WriteTextFile(path, kEditedLetter);
                 return;
             }
-            WriteTextFile(path + ".new", kEdited);
+            WriteTextFile(path + ".new", kEditedLetter);
             if (!RenameFile(path + ".new", path))
                 throw std::runtime_error("rename failed");
         });
@@ -61,14 +62,6 @@ std::string Kept(const std::string& path)
 }
 
 // The document a user opening it would get.
-std::string ReadBack(std::int32_t id)
-{
-    const std::string copy = GetTempFile(id, 0);
-    const std::string content = ReadTextFile(copy);
-    (void)DeleteFileIfExists(copy);
-    return content;
-}
-
 }  // namespace
 
 class DeleteSourceTest : public QObject {
@@ -136,7 +129,7 @@ private slots:
         QTRY_VERIFY(editor.Saved());
         QTRY_COMPARE(ui.Calls("ShowError"), std::vector<std::string> {Kept(letter)});
 
-        QCOMPARE(S(ReadTextFile(letter)), QString(kEdited));
+        QCOMPARE(S(ReadTextFile(letter)), QString(kEditedLetter));
         const std::int32_t stored = Number("select id from document where original_name='" + letter + "'");
         QCOMPARE(S(ReadBack(stored)), QString(kStored));
         QCOMPARE(FileExists(other), !several);

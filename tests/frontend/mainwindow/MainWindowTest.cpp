@@ -1,9 +1,9 @@
+#include "frontend/app/ProgramEntry.h"
 #include "frontend/dialogs/DisclaimerForm.h"
 #include "frontend/list/DocumentListView.h"
 #include "frontend/mainwindow/ExitStatus.h"
-#include "frontend/tree/FolderTreeView.h"
 #include "frontend/mainwindow/MainForm.h"
-#include "frontend/app/ProgramEntry.h"
+#include "frontend/tree/FolderTreeView.h"
 #include "tests/frontend/support/FrontendTestSupport.h"
 
 #include <QGroupBox>

@@ -12,9 +12,9 @@
 #include "frontend/dialogs/DocumentForm.h"
 #include "frontend/list/DocumentListModel.h"
 #include "frontend/list/DocumentListView.h"
-#include "frontend/tree/FolderTreeView.h"
 #include "frontend/storeui/ProgressForm.h"
 #include "frontend/storeui/QtUserInterface.h"
+#include "frontend/tree/FolderTreeView.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"
 #include "store/DocumentFiles.h"
@@ -22,6 +22,7 @@
 #include "store/StepHook.h"
 #include "tests/frontend/support/CabinetWindow.h"
 #include "tests/frontend/support/InputHandled.h"
+#include "tests/frontend/support/LargeFile.h"
 #include "tests/frontend/support/MenuDriving.h"
 #include "tests/frontend/support/RealWindows.h"
 #include "tests/frontend/support/WindowSystemInput.h"
@@ -38,27 +39,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <thread>
 
 using namespace borvik;
 using namespace borvik::test;
 
 namespace {
-
-// Large enough that storing it encrypted and compressed takes seconds.
-constexpr std::size_t kLargeFileSize = 48u << 20;
-
-// A file of bytes that do not compress, so that the store has long work.
-std::string WriteLargeFile(const std::string& path)
-{
-    std::mt19937_64 random(20261213);
-    std::vector<std::uint64_t> words(kLargeFileSize / sizeof(std::uint64_t));
-    for (std::uint64_t& word : words)
-        word = random();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(words.data()), kLargeFileSize);
-    return path;
-}
 
 std::string ReadAll(const std::string& path)
 {
@@ -294,8 +280,7 @@ private slots:
         const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
 
         RealWindows ui;
-        ui->ShowProgress("");  // made once and kept, as in the program
-        ui->HideProgress();
+        ui.MakeProgressWindow();
         WindowSystemInput input;
         const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
         const QPoint onM = form.vtFiles->visualRect(cab.Row(m)).center();
@@ -402,8 +387,7 @@ private slots:
         const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
 
         RealWindows ui;
-        ui->ShowProgress("");  // made once and kept, as in the program
-        ui->HideProgress();
+        ui.MakeProgressWindow();
         LongDoubleClickTime doubleClickTime;
         WindowSystemInput input;
         const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
@@ -429,10 +413,6 @@ private slots:
         QCOMPARE(Number("select count(*) from watchlist"), 0);
     }
 
-    // The window manager's close of the progress window (Alt+F4, or its title
-    // bar) while the large file is stored: the window stays up until the work
-    // is done. It is transient for the main window, so that no window manager
-    // puts the main window over it when the user clicks there.
     // The user selected a row, then pressed on another while the large file
     // was stored, and moves across the rows with the button held once the
     // store is over, letting go on a third. The press was dropped: nothing
@@ -452,8 +432,7 @@ private slots:
         const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
 
         RealWindows ui;
-        ui->ShowProgress("");  // made once and kept, as in the program
-        ui->HideProgress();
+        ui.MakeProgressWindow();
         WindowSystemInput input;
         const WindowSystemInput::Target list = input.In(*form.vtFiles->viewport());
         input.Click(list, form.vtFiles->visualRect(cab.Row(m)).center());
@@ -474,6 +453,10 @@ private slots:
         QCOMPARE(SelectionOf(form).documents, std::vector<std::int32_t> {});
     }
 
+    // The window manager's close of the progress window (Alt+F4, or its title
+    // bar) while the large file is stored: the window stays up until the work
+    // is done. It is transient for the main window, so that no window manager
+    // puts the main window over it when the user clicks there.
     void TheProgressWindowStaysUpAboveTheMainWindowWhileItWorks()
     {
         CabinetWindow cab;
@@ -485,9 +468,7 @@ private slots:
         const std::string large = WriteLargeFile(cab.Source("b-scan.bin", "", "adding"));
 
         RealWindows ui;
-        ui->ShowProgress("");  // made once and kept, as in the program
-        ui->HideProgress();
-        QWidget& progress = *ui->ProgressForm();
+        QWidget& progress = ui.MakeProgressWindow();
         WindowSystemInput input;
         const WindowSystemInput::Target target = input.In(progress);
         ProgressWindowWatch watch(progress, *ui);
@@ -520,8 +501,7 @@ private slots:
         });
 
         RealWindows ui;
-        ui->ShowProgress("");  // made once and kept, as in the program
-        ui->HideProgress();
+        ui.MakeProgressWindow();
         WindowSystemInput input;
         WindowsComingUp comingUp;
         bool upAfterSave = false;

@@ -9,10 +9,10 @@
 #include "frontend/dialogs/AddMultipleFilesForm.h"
 #include "frontend/dialogs/DocumentForm.h"
 #include "frontend/list/DocumentListView.h"
-#include "frontend/tree/FolderTreeModel.h"
-#include "frontend/tree/FolderTreeView.h"
 #include "frontend/operations/OperationFence.h"
 #include "frontend/storeui/QtUserInterface.h"
+#include "frontend/tree/FolderTreeModel.h"
+#include "frontend/tree/FolderTreeView.h"
 #include "frontend/watch/SaveOrDiscardForm.h"
 #include "platform/FileUtils.h"
 #include "platform/LocalTime.h"
@@ -25,6 +25,7 @@
 #include "tests/frontend/support/CabinetWindow.h"
 #include "tests/frontend/support/InputHandled.h"
 #include "tests/frontend/support/MenuDriving.h"
+#include "tests/frontend/support/WorkingCopies.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -132,15 +133,6 @@ private:
     QPointer<W> last_;
     int count_ = 0;
 };
-
-// What the user gets back from document `id`.
-std::string ReadBack(std::int32_t id)
-{
-    const std::string copy = GetTempFile(id, 0);
-    const std::string content = ReadTextFile(copy);
-    (void)DeleteFileIfExists(copy);
-    return content;
-}
 
 // Every row names a complete body: each document reads back as its source
 // held it (`contents`: source path to content).

@@ -1,9 +1,9 @@
 #include "frontend/list/DocumentListModel.h"
 #include "frontend/list/DocumentListView.h"
-#include "frontend/tree/FolderTreeView.h"
 #include "frontend/search/SearchForm.h"
 #include "frontend/search/SearchGrid.h"
 #include "frontend/search/SearchResultModel.h"
+#include "frontend/tree/FolderTreeView.h"
 #include "store/Database.h"
 #include "tests/frontend/support/CabinetWindow.h"
 

@@ -2,9 +2,9 @@
 
 #include "frontend/list/DocumentListModel.h"
 #include "frontend/list/DocumentListView.h"
+#include "frontend/operations/InputTracker.h"
 #include "frontend/tree/FolderTreeModel.h"
 #include "frontend/tree/FolderTreeView.h"
-#include "frontend/operations/InputTracker.h"
 #include "platform/FileUtils.h"
 #include "platform/Sqlite.h"
 #include "store/Database.h"

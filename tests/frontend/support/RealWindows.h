@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/storeui/ProgressForm.h"
 #include "frontend/storeui/QtUserInterface.h"
 #include "store/SharedState.h"
 
@@ -34,6 +35,14 @@ public:
     ~RealWindows() { Shared().UI = scripted_; }
     RecordingWindows& operator*() { return windows_; }
     RecordingWindows* operator->() { return &windows_; }
+
+    // The progress window, made now and kept, as the program makes it once.
+    QWidget& MakeProgressWindow()
+    {
+        windows_.ShowProgress("");
+        windows_.HideProgress();
+        return *windows_.ProgressForm();
+    }
 
 private:
     UserInterface* scripted_ = Shared().UI;

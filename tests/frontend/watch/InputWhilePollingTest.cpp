@@ -11,9 +11,11 @@
 #include "platform/FileUtils.h"
 #include "store/DocumentFiles.h"
 #include "tests/frontend/support/CabinetWindow.h"
+#include "tests/frontend/support/Joined.h"
 #include "tests/frontend/support/QuestionBoxes.h"
 #include "tests/frontend/support/RealWindows.h"
 #include "tests/frontend/support/WindowSystemInput.h"
+#include "tests/frontend/support/WorkingCopies.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -30,17 +32,6 @@ using namespace borvik::test;
 
 namespace {
 
-constexpr UnixSeconds kEdited = 1710000000;  // a working copy's time after the user saved it
-
-// What the user gets back from document `id` now.
-std::string ReadBack(std::int32_t id)
-{
-    const std::string copy = GetTempFile(id, 0);
-    const std::string content = ReadTextFile(copy);
-    (void)DeleteFileIfExists(copy);
-    return content;
-}
-
 // Counts the ticks of the poll's timer.
 class Ticks {
 public:
@@ -50,18 +41,6 @@ public:
 private:
     QObject context_;
     int count_ = 0;
-};
-
-// Joins a thread however the test ends.
-class Joined {
-public:
-    explicit Joined(std::thread thread) : thread_(std::move(thread)) {}
-    ~Joined() { thread_.join(); }
-    Joined(const Joined&) = delete;
-    Joined& operator=(const Joined&) = delete;
-
-private:
-    std::thread thread_;
 };
 
 // Answers the poll's question the way the user would, through the window

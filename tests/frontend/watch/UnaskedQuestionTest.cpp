@@ -10,11 +10,13 @@
 #include "platform/FileUtils.h"
 #include "store/DocumentFiles.h"
 #include "tests/frontend/support/CabinetWindow.h"
+#include "tests/frontend/support/Joined.h"
 #include "tests/frontend/support/OtherProgramWindow.h"
 #include "tests/frontend/support/QuestionBoxes.h"
 #include "tests/frontend/support/RealWindows.h"
 #include "tests/frontend/support/Steps.h"
 #include "tests/frontend/support/WindowSystemInput.h"
+#include "tests/frontend/support/WorkingCopies.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -29,35 +31,12 @@ using namespace borvik::test;
 
 namespace {
 
-constexpr UnixSeconds kEdited = 1710000000;  // a working copy's time after the user saved it
-
-// What the user gets back from document `id` now.
-std::string ReadBack(std::int32_t id)
-{
-    const std::string copy = GetTempFile(id, 0);
-    const std::string content = ReadTextFile(copy);
-    (void)DeleteFileIfExists(copy);
-    return content;
-}
-
 // The user saves an edit into a working copy.
 void SaveEdit(const std::string& copy, const std::string& content)
 {
     WriteTextFile(copy, content);
     SetFileModificationTime(copy, kEdited);
 }
-
-// Joins a thread however the test ends.
-class Joined {
-public:
-    explicit Joined(std::thread thread) : thread_(std::move(thread)) {}
-    ~Joined() { thread_.join(); }
-    Joined(const Joined&) = delete;
-    Joined& operator=(const Joined&) = delete;
-
-private:
-    std::thread thread_;
-};
 
 // A document opened from the cabinet, its working copy watched.
 struct Opened {

@@ -1,5 +1,5 @@
-#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/dialogs/DocumentForm.h"
+#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/operations/HandlerGuard.h"
 #include "frontend/watch/SaveOrDiscardForm.h"
 #include "frontend/watch/WatchedRowsModel.h"
@@ -17,6 +17,7 @@
 #include "store/WorkingCopyRecords.h"
 #include "tests/frontend/support/CabinetWindow.h"
 #include "tests/frontend/support/MenuDriving.h"
+#include "tests/frontend/support/WorkingCopies.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HoldAtStep.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -37,8 +38,6 @@ using namespace borvik::test;
 using Answer = UserInterface::Answer;
 
 namespace {
-
-constexpr UnixSeconds kEdited = 1710000000;  // a working copy's time after the user saved it
 
 // The user edits a working copy: new content and a new modification time.
 void Edit(const std::string& path, const std::string& content)
