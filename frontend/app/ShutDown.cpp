@@ -1,5 +1,5 @@
-#include "frontend/operations/HandlerGuard.h"
 #include "frontend/mainwindow/MainForm.h"
+#include "frontend/operations/HandlerGuard.h"
 #include "platform/Stream.h"
 #include "store/ConfigFile.h"
 #include "store/DocumentOperations.h"

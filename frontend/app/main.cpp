@@ -1,6 +1,6 @@
 #include "frontend/app/ProgramEntry.h"
-#include "frontend/storeui/QtUserInterface.h"
 #include "frontend/look/WindowPlacement.h"
+#include "frontend/storeui/QtUserInterface.h"
 
 #include <QApplication>
 

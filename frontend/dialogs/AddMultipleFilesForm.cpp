@@ -2,8 +2,8 @@
 
 #include "frontend/look/DialogLook.h"
 #include "frontend/look/DialogPictures.h"
-#include "frontend/operations/HandlerGuard.h"
 #include "frontend/look/RecordFormLook.h"
+#include "frontend/operations/HandlerGuard.h"
 #include "store/Messages.h"
 
 #include <QCheckBox>

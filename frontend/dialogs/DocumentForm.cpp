@@ -1,16 +1,16 @@
 #include "frontend/dialogs/DocumentForm.h"
 
 #include "frontend/look/FileDialogPlaces.h"
+#include "frontend/look/RecordFormLook.h"
 #include "frontend/operations/HandlerGuard.h"
 #include "frontend/operations/OperationFence.h"
-#include "frontend/look/RecordFormLook.h"
 #include "platform/LocalTime.h"
 #include "store/Database.h"
 #include "store/DialogEntries.h"
 #include "store/DialogStatements.h"
-#include "store/NewIds.h"
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"
+#include "store/NewIds.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,12 +1,12 @@
 #include "frontend/dialogs/FolderForm.h"
 
-#include "frontend/operations/HandlerGuard.h"
 #include "frontend/look/RecordFormLook.h"
+#include "frontend/operations/HandlerGuard.h"
 #include "store/Database.h"
 #include "store/DialogEntries.h"
 #include "store/DialogStatements.h"
-#include "store/NewIds.h"
 #include "store/Messages.h"
+#include "store/NewIds.h"
 #include "store/SharedState.h"
 #include "store/UserInterface.h"
 

@@ -1,7 +1,7 @@
 #include "frontend/list/DocumentListView.h"
 
-#include "frontend/look/CellWidths.h"
 #include "frontend/list/DocumentListModel.h"
+#include "frontend/look/CellWidths.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,8 +1,8 @@
 #include "frontend/mainwindow/MainForm.h"
 
 #include "frontend/dialogs/AddMultipleFilesForm.h"
-#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/look/FileDialogPlaces.h"
+#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/operations/HandlerGuard.h"
 #include "frontend/operations/OperationFence.h"
 #include "platform/FileState.h"

@@ -2,8 +2,8 @@
 
 #include "frontend/dialogs/DocumentForm.h"
 #include "frontend/dialogs/FolderForm.h"
-#include "frontend/tree/FolderTreeModel.h"
 #include "frontend/mainwindow/MainForm.h"
+#include "frontend/tree/FolderTreeModel.h"
 
 #include <QCheckBox>
 #include <QLabel>

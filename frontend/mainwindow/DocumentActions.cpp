@@ -1,7 +1,7 @@
 #include "frontend/mainwindow/MainForm.h"
 
-#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/look/FileDialogPlaces.h"
+#include "frontend/mainwindow/DialogDrivers.h"
 #include "frontend/operations/OperationFence.h"
 #include "platform/FileUtils.h"
 #include "store/CabinetPaths.h"

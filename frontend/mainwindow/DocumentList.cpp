@@ -1,10 +1,10 @@
 #include "frontend/mainwindow/MainForm.h"
 
-#include "frontend/look/DocumentImages.h"
 #include "frontend/list/DocumentListModel.h"
 #include "frontend/list/DocumentListView.h"
-#include "frontend/tree/FolderTreeModel.h"
+#include "frontend/look/DocumentImages.h"
 #include "frontend/operations/HandlerGuard.h"
+#include "frontend/tree/FolderTreeModel.h"
 #include "platform/FileUtils.h"
 #include "store/ConfigFile.h"
 #include "store/DocumentListRules.h"

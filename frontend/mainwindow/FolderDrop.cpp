@@ -1,9 +1,9 @@
 #include "frontend/mainwindow/MainForm.h"
 
 #include "frontend/list/DocumentListView.h"
+#include "frontend/operations/OperationFence.h"
 #include "frontend/tree/FolderTreeModel.h"
 #include "frontend/tree/FolderTreeView.h"
-#include "frontend/operations/OperationFence.h"
 #include "store/Database.h"
 #include "store/DocumentOperations.h"
 #include "store/Messages.h"

@@ -1,8 +1,8 @@
 #include "frontend/mainwindow/MainForm.h"
 
+#include "frontend/operations/HandlerGuard.h"
 #include "frontend/tree/FolderTreeModel.h"
 #include "frontend/tree/FolderTreeView.h"
-#include "frontend/operations/HandlerGuard.h"
 #include "store/SharedState.h"
 
 #include <QAction>

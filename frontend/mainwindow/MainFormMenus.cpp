@@ -1,9 +1,9 @@
 #include "frontend/mainwindow/MainForm.h"
 
-#include "frontend/look/ActionPictures.h"
 #include "frontend/list/DocumentListView.h"
-#include "frontend/tree/FolderTreeView.h"
+#include "frontend/look/ActionPictures.h"
 #include "frontend/operations/HandlerGuard.h"
+#include "frontend/tree/FolderTreeView.h"
 
 #include <QAction>
 #include <QBoxLayout>

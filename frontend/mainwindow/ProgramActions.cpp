@@ -1,8 +1,8 @@
 #include "frontend/mainwindow/MainForm.h"
 
 #include "frontend/dialogs/AboutForm.h"
-#include "frontend/mainwindow/HelpPage.h"
 #include "frontend/dialogs/PreferencesForm.h"
+#include "frontend/mainwindow/HelpPage.h"
 #include "store/SharedState.h"
 #include "store/UserInterface.h"
 

@@ -1,4 +1,5 @@
 #include "frontend/operations/InputRepairs.h"
+#include "frontend/operations/ProgramFilter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -180,11 +181,7 @@ protected:
 
 void InstallInputRepairs()
 {
-    static QPointer<RepairFilter> filter;
-    if (filter || !qApp)
-        return;
-    filter = new RepairFilter(qApp);
-    qApp->installEventFilter(filter);
+    InstallProgramFilterOnce<RepairFilter>();
 }
 
 void MendDropped(QObject* receiver, QEvent* event)

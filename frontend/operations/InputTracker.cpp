@@ -1,9 +1,9 @@
 #include "frontend/operations/InputTracker.h"
+#include "frontend/operations/ProgramFilter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QPointer>
 
 namespace borvik {
 
@@ -39,11 +39,7 @@ protected:
 
 void InstallInputTracker()
 {
-    static QPointer<TrackerFilter> filter;
-    if (filter || !qApp)
-        return;
-    filter = new TrackerFilter(qApp);
-    qApp->installEventFilter(filter);
+    InstallProgramFilterOnce<TrackerFilter>();
 }
 
 bool InputUnderWay()

@@ -1,6 +1,7 @@
 #include "frontend/operations/OperationFence.h"
 
 #include "frontend/operations/InputRepairs.h"
+#include "frontend/operations/ProgramFilter.h"
 #include "platform/WorkPulse.h"
 
 #include <QApplication>
@@ -190,11 +191,7 @@ void RunDeferredLater()
 
 void InstallOperationFence()
 {
-    static QPointer<FenceFilter> filter;
-    if (filter || !qApp)
-        return;
-    filter = new FenceFilter(qApp);
-    qApp->installEventFilter(filter);
+    InstallProgramFilterOnce<FenceFilter>();
 }
 
 OperationFence::OperationFence()

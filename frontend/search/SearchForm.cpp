@@ -1,8 +1,8 @@
 #include "frontend/search/SearchForm.h"
 
 #include "frontend/list/DocumentListView.h"
-#include "frontend/operations/HandlerGuard.h"
 #include "frontend/mainwindow/MainForm.h"
+#include "frontend/operations/HandlerGuard.h"
 #include "frontend/search/SearchGrid.h"
 #include "frontend/search/SearchResultModel.h"
 #include "store/DocumentSearch.h"

@@ -1,10 +1,10 @@
 #include "frontend/storeui/QtUserInterface.h"
 
-#include "frontend/storeui/ConfigForm.h"
 #include "frontend/look/DialogLook.h"
 #include "frontend/operations/OperationFence.h"
-#include "frontend/storeui/ProgressForm.h"
 #include "frontend/operations/UnaskedBox.h"
+#include "frontend/storeui/ConfigForm.h"
+#include "frontend/storeui/ProgressForm.h"
 #include "store/SharedState.h"
 
 #include <QAbstractButton>

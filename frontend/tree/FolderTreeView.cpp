@@ -1,7 +1,7 @@
 #include "frontend/tree/FolderTreeView.h"
 
-#include "frontend/tree/FolderTreeModel.h"
 #include "frontend/operations/HandlerGuard.h"
+#include "frontend/tree/FolderTreeModel.h"
 
 #include <QApplication>
 #include <QDrag>
